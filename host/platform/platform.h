@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../status.h"
+
+namespace kavrel {
+
+namespace fs = std::filesystem;
+
+// The one door to the operating system. Everything above it is portable and is tested against a
+// fake. Paths are std::filesystem paths (wide on Windows, so folders with Bengali letters work);
+// texts crossing this interface are UTF-8.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Absolute path of the running executable.
+  virtual Status executablePath(fs::path* out) = 0;
+  // The environment variable `name`, or nothing when it is unset.
+  virtual std::optional<std::string> env(std::string_view name) = 0;
+
+  // True when a file-status query on `path` succeeds.
+  virtual bool exists(const fs::path& path) = 0;
+  // Creates `path` and any missing parent with permission bits `mode` where the OS has them.
+  virtual Status createFolders(const fs::path& path, unsigned mode) = 0;
+  // Reads a whole file. A missing file gives Status::notFound.
+  virtual Status readFile(const fs::path& path, std::string* out) = 0;
+  // Creates or truncates `path` (mode 0600 where modes exist), writes `bytes` and flushes them to the disk.
+  virtual Status writeFlushed(const fs::path& path, std::string_view bytes) = 0;
+  // Renames `from` over `to` in one step. On POSIX it also syncs the folder, so the rename survives a power cut.
+  virtual Status replace(const fs::path& from, const fs::path& to) = 0;
+  virtual Status removeFile(const fs::path& path) = 0;
+  // Copies every byte of `from` into `to`, created or truncated with mode `mode` where modes exist.
+  virtual Status copyFile(const fs::path& from, const fs::path& to, unsigned mode) = 0;
+  // Sets the permission bits of an existing file where the OS has them; a no-op elsewhere.
+  virtual Status setMode(const fs::path& path, unsigned mode) = 0;
+
+  // Starts `program` with `args` (not including the program itself) in `workingFolder` (empty: inherit).
+  // A program named without a folder is looked up through the search path. With `wait` it returns
+  // once the program has ended.
+  virtual Status startProgram(const fs::path& program, const std::vector<std::string>& args,
+                              const fs::path& workingFolder, bool wait) = 0;
+};
+
+// The real operating system.
+Platform& systemPlatform();
+
+}  // namespace kavrel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace kavrel {
+
+// The outcome of an operation that can fail: ok, or a code with a message that says what and why.
+class Status {
+ public:
+  enum class Code { kOk, kNotFound, kIoError, kInvalid };
+
+  Status() = default;
+  static Status ok() { return Status(); }
+  static Status notFound(std::string message) { return Status(Code::kNotFound, std::move(message)); }
+  static Status ioError(std::string message) { return Status(Code::kIoError, std::move(message)); }
+  static Status invalid(std::string message) { return Status(Code::kInvalid, std::move(message)); }
+
+  bool isOk() const { return code_ == Code::kOk; }
+  bool isNotFound() const { return code_ == Code::kNotFound; }
+  Code code() const { return code_; }
+  const std::string& message() const { return message_; }
+
+ private:
+  Status(Code code, std::string message) : code_(code), message_(std::move(message)) {}
+
+  Code code_ = Code::kOk;
+  std::string message_;
+};
+
+}  // namespace kavrel
