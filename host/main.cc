@@ -1,1 +1,7 @@
-int main() { return 0; }
+#include "main.h"
+
+namespace kavrel {
+
+int hostMain(const std::vector<std::string>&) { return 0; }
+
+}  // namespace kavrel
