@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up a Debian machine, builds the Linux and Windows executables and runs every test suite:
+# the host's unit tests (CTest), the client's logic and the bundle files (node), and the real
+# executables over HTTP, under Wine and in Chromium (node, in a private network namespace so the
+# fixed port never meets another running copy).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/setup.sh --test || exit 1
+cmake --preset linux >/dev/null && cmake --build --preset linux || exit 1
+cmake --preset windows >/dev/null && cmake --build --preset windows || exit 1
+
+export KAVREL_HOST="$PWD/build/KavrelPoultryFarm"
+export KAVREL_BUILD_DIR="$PWD/build"
+export KAVREL_WINDOWS_HOST="$PWD/build-windows/KavrelPoultryFarm.exe"
+
+status=0
+ctest --preset linux || status=1
+node --test tests/client/ tests/assets/ || status=1
+tools/in-private-net node --test --test-concurrency=1 tests/integration/ tests/browser/ || status=1
+exit $status
