@@ -1,0 +1,60 @@
+// Display formatting. Numbers and dates are shown for the "bn-BD" locale (Bengali digits, lakh grouping).
+// The results are the program's own text and go into markup unescaped, so no stored text may pass through
+// them unchanged: only esc returns the caller's text, and it escapes it.
+import { num, today } from './values.js';
+
+const LOCALE = 'bn-BD';
+const DAY_MS = 86400000;
+const numberFormat = new Intl.NumberFormat(LOCALE, { maximumFractionDigits: 2 });
+const dateFormat = new Intl.DateTimeFormat(LOCALE, { day: '2-digit', month: 'short', year: 'numeric' });
+
+/** "৳ " and the amount, at most two fraction digits. */
+export const money = (v) => `৳ ${qty(v)}`;
+
+/** A quantity with at most two fraction digits. */
+export const qty = (v) => numberFormat.format(num(v));
+
+export const bnBird = (v) => `${qty(v)} পাখি`;
+export const kg = (v) => `${qty(v)} কেজি`;
+export const eggsFmt = (v) => `${qty(v)} টি`;
+
+// A YYYY-MM-DD date as the local midnight that starts it.
+const localMidnight = (d) => new Date(`${d}T00:00:00`);
+
+/**
+ * A YYYY-MM-DD date as "২৪ সেপ, ২০২৬"; "—" when there is none.
+ * @param {string|null|undefined} v
+ */
+export function fmtDate(v) {
+  if (!v) return '—';
+  const d = localMidnight(v);
+  // A malformed stored date must not break the whole page that lists it.
+  return Number.isNaN(d.getTime()) ? 'Invalid Date' : dateFormat.format(d);
+}
+
+/**
+ * Whole days from date a to date b (default today), never negative; 0 when a is empty.
+ * @param {string} a
+ * @param {string} [b]
+ */
+export function daysBetween(a, b = today()) {
+  if (!a) return 0;
+  return Math.max(0, Math.floor((localMidnight(b) - localMidnight(a)) / DAY_MS));
+}
+
+/** a as a percentage of b, unrounded; 0 when b is 0 or empty. */
+export function pct(a, b) {
+  const base = num(b);
+  return base ? (num(a) / base) * 100 : 0;
+}
+
+const ENTITIES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', "'": '&#39;', '"': '&quot;' };
+
+/**
+ * Text safe to place in markup, as element content or inside a quoted attribute. null and undefined give ''.
+ * @param {unknown} v
+ * @returns {string}
+ */
+export function esc(v) {
+  return String(v ?? '').replace(/[&<>'"]/g, (c) => ENTITIES[c]);
+}
