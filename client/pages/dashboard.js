@@ -1,0 +1,4 @@
+// The start page.
+export function renderDashboard(c) {
+  c.innerHTML = '';
+}
