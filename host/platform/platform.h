@@ -42,10 +42,20 @@ class Platform {
 
   // Starts `program` with `args` (not including the program itself) in `workingFolder` (empty: inherit).
   // A program named without a folder is looked up through the search path. With `wait` it returns
-  // once the program has ended.
+  // once the program has ended, and a non-zero exit status is an ioError. Without `wait` the program
+  // is detached: nothing is left to reap.
   virtual Status startProgram(const fs::path& program, const std::vector<std::string>& args,
                               const fs::path& workingFolder, bool wait) = 0;
+
+  // Which family of conventions this OS follows: where per-user data lives, how a browser is found.
+  enum class Kind { kWindows, kPosix };
+  virtual Kind kind() = 0;
 };
+
+// Paths from and to UTF-8 text. On Windows paths are UTF-16 and converted by hand, so Bengali
+// folder names survive whatever the process's code page is.
+fs::path pathFromUtf8(std::string_view text);
+std::string utf8FromPath(const fs::path& path);
 
 // The real operating system.
 Platform& systemPlatform();

@@ -1,0 +1,269 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform.h"
+
+namespace kavrel {
+
+namespace {
+
+Status posixError(const fs::path& what, int err) {
+  std::string message = what.string() + ": " + std::strerror(err);
+  if (err == ENOENT) return Status::notFound(message);
+  return Status::ioError(message);
+}
+
+// Closes a descriptor on every way out of a scope.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now and reports the outcome, which for a written file can carry a late write error.
+  int close() {
+    int r = ::close(fd_);
+    fd_ = -1;
+    return r;
+  }
+
+ private:
+  int fd_;
+};
+
+Status writeAll(int fd, std::string_view bytes, const fs::path& path) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return posixError(path, errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return Status::ok();
+}
+
+Status syncFolder(const fs::path& folder) {
+  Fd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return posixError(folder, errno);
+  if (::fsync(fd.get()) != 0) return posixError(folder, errno);
+  return Status::ok();
+}
+
+// Finds `program` the way a shell would: as given when it names a folder, else through PATH.
+// Done before fork, because the child of a threaded process may only make async-signal-safe calls.
+Status resolveProgram(const fs::path& program, std::string* out) {
+  std::string name = program.string();
+  if (name.find('/') != std::string::npos) {
+    *out = fs::absolute(program).string();
+    return Status::ok();
+  }
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    std::size_t colon = dirs.find(':');
+    std::string dir(dirs.substr(0, colon));
+    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) {
+      struct stat st;
+      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        *out = candidate;
+        return Status::ok();
+      }
+    }
+    if (colon == std::string_view::npos) break;
+    dirs.remove_prefix(colon + 1);
+  }
+  return Status::notFound(name + ": not found on PATH");
+}
+
+// Runs in the child between fork and exec: async-signal-safe calls only. An errno that stops the
+// exec goes back to the parent through `report`, which closes by itself when the exec succeeds.
+[[noreturn]] void execChild(const char* file, char* const* argv, const char* folder, int report) {
+  int err = 0;
+  if (folder && ::chdir(folder) != 0) {
+    err = errno;
+  } else {
+    ::execv(file, argv);
+    err = errno;
+  }
+  ssize_t ignored = ::write(report, &err, sizeof err);
+  (void)ignored;
+  ::_exit(127);
+}
+
+Status waitFor(pid_t pid, int* status) {
+  while (::waitpid(pid, status, 0) < 0) {
+    if (errno != EINTR) return Status::ioError(std::string("waitpid: ") + std::strerror(errno));
+  }
+  return Status::ok();
+}
+
+class PosixPlatform : public Platform {
+ public:
+  Status executablePath(fs::path* out) override {
+    std::error_code ec;
+    fs::path p = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return Status::ioError("/proc/self/exe: " + ec.message());
+    *out = p;
+    return Status::ok();
+  }
+
+  std::optional<std::string> env(std::string_view name) override {
+    const char* v = std::getenv(std::string(name).c_str());
+    if (!v) return std::nullopt;
+    return std::string(v);
+  }
+
+  bool exists(const fs::path& path) override {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+  }
+
+  Status createFolders(const fs::path& path, unsigned mode) override {
+    if (path.empty()) return Status::ok();
+    fs::path partial;
+    for (const fs::path& part : path.lexically_normal()) {
+      partial /= part;
+      if (part.empty()) continue;  // the empty element after a trailing separator
+      if (::mkdir(partial.c_str(), static_cast<mode_t>(mode)) == 0) continue;
+      int err = errno;
+      struct stat st;
+      if (err == EEXIST && ::stat(partial.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+      return posixError(partial, err == EEXIST ? ENOTDIR : err);
+    }
+    return Status::ok();
+  }
+
+  Status readFile(const fs::path& path, std::string* out) override {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return posixError(path, errno);
+    std::string bytes;
+    struct stat st;
+    if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    while (true) {
+      ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return posixError(path, errno);  // a folder fails here with EISDIR
+      }
+      if (n == 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    *out = std::move(bytes);
+    return Status::ok();
+  }
+
+  Status writeFlushed(const fs::path& path, std::string_view bytes) override { return writeFile(path, bytes, 0600); }
+
+  Status replace(const fs::path& from, const fs::path& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return posixError(to, errno);
+    return syncFolder(to.parent_path());
+  }
+
+  Status removeFile(const fs::path& path) override {
+    if (::unlink(path.c_str()) != 0) return posixError(path, errno);
+    return Status::ok();
+  }
+
+  Status copyFile(const fs::path& from, const fs::path& to, unsigned mode) override {
+    std::string bytes;
+    if (Status s = readFile(from, &bytes); !s.isOk()) return s;
+    return writeFile(to, bytes, mode);
+  }
+
+  Status setMode(const fs::path& path, unsigned mode) override {
+    if (::chmod(path.c_str(), static_cast<mode_t>(mode)) != 0) return posixError(path, errno);
+    return Status::ok();
+  }
+
+  Status startProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& workingFolder,
+                      bool wait) override {
+    std::string file;
+    if (Status s = resolveProgram(program, &file); !s.isOk()) return s;
+    std::vector<std::string> strings;
+    strings.push_back(program.string());
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::string folder = workingFolder.string();
+    const char* folderArg = folder.empty() ? nullptr : folder.c_str();
+
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return posixError("pipe", errno);
+    Fd readEnd(pipeFds[0]), writeEnd(pipeFds[1]);
+
+    pid_t pid = ::fork();
+    if (pid < 0) return posixError("fork", errno);
+    if (pid == 0) {
+      if (wait) execChild(file.c_str(), argv.data(), folderArg, writeEnd.get());
+      // Not waiting: fork once more and let the middle process end at once, so the program is
+      // adopted by init and never becomes our zombie.
+      pid_t grandchild = ::fork();
+      if (grandchild < 0) {
+        int err = errno;
+        ssize_t ignored = ::write(writeEnd.get(), &err, sizeof err);
+        (void)ignored;
+        ::_exit(127);
+      }
+      if (grandchild == 0) execChild(file.c_str(), argv.data(), folderArg, writeEnd.get());
+      ::_exit(0);
+    }
+    writeEnd.close();
+
+    int err = 0;
+    ssize_t n;
+    do {
+      n = ::read(readEnd.get(), &err, sizeof err);
+    } while (n < 0 && errno == EINTR);
+
+    int status = 0;
+    Status reaped = waitFor(pid, &status);  // the program itself, or the middle process
+    if (n == static_cast<ssize_t>(sizeof err)) return posixError(program, err);
+    if (!reaped.isOk()) return reaped;
+    if (wait && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+      int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return Status::ioError(program.string() + ": exit status " + std::to_string(code));
+    }
+    return Status::ok();
+  }
+
+  Kind kind() override { return Kind::kPosix; }
+
+ private:
+  static Status writeFile(const fs::path& path, std::string_view bytes, unsigned mode) {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode)));
+    if (fd.get() < 0) return posixError(path, errno);
+    // The file may have existed with other bits; the mode given at creation does not touch those.
+    if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) return posixError(path, errno);
+    if (Status s = writeAll(fd.get(), bytes, path); !s.isOk()) return s;
+    if (::fsync(fd.get()) != 0) return posixError(path, errno);
+    if (fd.close() != 0) return posixError(path, errno);
+    return Status::ok();
+  }
+};
+
+}  // namespace
+
+fs::path pathFromUtf8(std::string_view text) { return fs::path(std::string(text)); }
+
+std::string utf8FromPath(const fs::path& path) { return path.string(); }
+
+Platform& systemPlatform() {
+  static PosixPlatform platform;
+  return platform;
+}
+
+}  // namespace kavrel

@@ -1,0 +1,283 @@
+#pragma once
+
+// An operating system in memory for tests. It keeps files and folders in maps, tells flushed bytes
+// from bytes that a crash would lose, fails operations on request, and records every program start.
+// Every method is safe to call from several threads; the public maps are for a test to set up and
+// inspect while no other thread uses the fake.
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace kavrel {
+
+// The operations that can be made to fail, named after the Platform methods.
+enum class Op {
+  executablePath,
+  createFolders,
+  readFile,
+  writeFlushed,
+  replace,
+  removeFile,
+  copyFile,
+  setMode,
+  startProgram
+};
+
+class FakePlatform : public Platform {
+ public:
+  struct Started {
+    fs::path program;
+    std::vector<std::string> args;
+    fs::path folder;
+    bool wait = false;
+  };
+
+  // What a reader sees now, by path.
+  std::map<fs::path, std::string> files;
+  // What survives crash(): bytes that reached the disk. A path missing here vanishes in a crash.
+  std::map<fs::path, std::string> flushed;
+  // Permission bits of files and folders.
+  std::map<fs::path, unsigned> modes;
+  // Existing folders. A folder whose mode lacks the owner's write bit (0200) refuses new entries.
+  std::set<fs::path> folders;
+  std::map<std::string, std::string> envVars;
+  fs::path exePath;  // empty: executablePath fails
+  Kind osKind = Kind::kPosix;
+  std::vector<Started> started;
+  // Exit status given to programs started with `wait` (non-zero makes startProgram fail).
+  int exitStatus = 0;
+  // When true, writing, copying or renaming into a folder that does not exist fails, as on a real disk.
+  bool requireFolders = true;
+  // Time spent inside writeFlushed, to widen the window in which concurrent writers could meet.
+  std::chrono::microseconds writeDelay{0};
+  // Counts writeFlushed or replace calls that began while another one on the same path was running.
+  int overlaps = 0;
+
+  // Makes the next call of `op` fail (each call of failNext adds one failure).
+  void failNext(Op op) {
+    std::lock_guard lock(mu_);
+    failNext_.push_back(op);
+  }
+  // Makes every call of `op` that touches `path` fail until clearFailures().
+  void failOn(Op op, const fs::path& path) {
+    std::lock_guard lock(mu_);
+    failOn_.emplace(op, path.lexically_normal());
+  }
+  void clearFailures() {
+    std::lock_guard lock(mu_);
+    failNext_.clear();
+    failOn_.clear();
+  }
+  // Forgets every byte that was not flushed, as a power cut would.
+  void crash() {
+    std::lock_guard lock(mu_);
+    files = flushed;
+    std::erase_if(modes, [&](const auto& m) { return !files.contains(m.first) && !folders.contains(m.first); });
+  }
+  // Places a flushed file (and its folders) without going through the Platform methods.
+  void addFile(const fs::path& path, std::string bytes, unsigned mode = 0600) {
+    std::lock_guard lock(mu_);
+    fs::path p = path.lexically_normal();
+    addFoldersLocked(p.parent_path(), 0700);
+    files[p] = bytes;
+    flushed[p] = std::move(bytes);
+    modes[p] = mode;
+  }
+  void addFolder(const fs::path& path, unsigned mode = 0700) {
+    std::lock_guard lock(mu_);
+    addFoldersLocked(path.lexically_normal(), mode);
+  }
+  void setEnv(const std::string& name, const std::string& value) { envVars[name] = value; }
+  std::optional<std::string> file(const fs::path& path) const {
+    std::lock_guard lock(mu_);
+    auto it = files.find(path.lexically_normal());
+    if (it == files.end()) return std::nullopt;
+    return it->second;
+  }
+
+  Status executablePath(fs::path* out) override {
+    std::lock_guard lock(mu_);
+    if (shouldFail(Op::executablePath, exePath) || exePath.empty()) return Status::ioError("no executable path");
+    *out = exePath;
+    return Status::ok();
+  }
+
+  std::optional<std::string> env(std::string_view name) override {
+    std::lock_guard lock(mu_);
+    auto it = envVars.find(std::string(name));
+    if (it == envVars.end()) return std::nullopt;
+    return it->second;
+  }
+
+  bool exists(const fs::path& path) override {
+    std::lock_guard lock(mu_);
+    fs::path p = path.lexically_normal();
+    return files.contains(p) || folders.contains(p);
+  }
+
+  Status createFolders(const fs::path& path, unsigned mode) override {
+    std::lock_guard lock(mu_);
+    fs::path p = path.lexically_normal();
+    if (shouldFail(Op::createFolders, p)) return injected("createFolders", p);
+    if (files.contains(p)) return Status::ioError(utf8FromPath(p) + ": a file is in the way");
+    for (fs::path q = p; !q.empty() && q != q.parent_path(); q = q.parent_path())
+      if (files.contains(q)) return Status::ioError(utf8FromPath(q) + ": a file is in the way");
+    addFoldersLocked(p, mode);
+    return Status::ok();
+  }
+
+  Status readFile(const fs::path& path, std::string* out) override {
+    std::lock_guard lock(mu_);
+    fs::path p = path.lexically_normal();
+    if (shouldFail(Op::readFile, p)) return injected("readFile", p);
+    if (folders.contains(p)) return Status::ioError(utf8FromPath(p) + ": is a folder");
+    auto it = files.find(p);
+    if (it == files.end()) return Status::notFound(utf8FromPath(p) + ": no such file");
+    *out = it->second;
+    return Status::ok();
+  }
+
+  Status writeFlushed(const fs::path& path, std::string_view bytes) override {
+    fs::path p = path.lexically_normal();
+    {
+      std::lock_guard lock(mu_);
+      if (shouldFail(Op::writeFlushed, p)) {
+        // A write that breaks off leaves part of the bytes behind, never flushed.
+        if (!folders.contains(p) && checkFolder(p).isOk()) {
+          files[p] = std::string(bytes.substr(0, bytes.size() / 2));
+          flushed.erase(p);
+          modes[p] = 0600;
+        }
+        return injected("writeFlushed", p);
+      }
+      if (Status s = checkWritable(p); !s.isOk()) return s;
+      if (busy_[p]++ > 0) ++overlaps;
+    }
+    if (writeDelay.count() > 0) std::this_thread::sleep_for(writeDelay);
+    std::lock_guard lock(mu_);
+    files[p] = std::string(bytes);
+    flushed[p] = std::string(bytes);
+    modes[p] = 0600;
+    --busy_[p];
+    return Status::ok();
+  }
+
+  Status replace(const fs::path& from, const fs::path& to) override {
+    std::lock_guard lock(mu_);
+    fs::path f = from.lexically_normal(), t = to.lexically_normal();
+    if (shouldFail(Op::replace, f) || shouldFail(Op::replace, t)) return injected("replace", t);
+    if (busy_[f] > 0) ++overlaps;  // renaming a file that another writer is still filling
+    auto it = files.find(f);
+    if (it == files.end()) return Status::notFound(utf8FromPath(f) + ": no such file");
+    if (folders.contains(t)) return Status::ioError(utf8FromPath(t) + ": is a folder");
+    if (Status s = checkFolder(t); !s.isOk()) return s;
+    files[t] = std::move(it->second);
+    files.erase(it);
+    modes[t] = modes[f];
+    modes.erase(f);
+    // The rename is made durable, but it can only carry what was flushed: an unflushed file
+    // turns up empty after a crash.
+    auto fl = flushed.find(f);
+    flushed[t] = fl == flushed.end() ? std::string() : std::move(fl->second);
+    if (fl != flushed.end()) flushed.erase(fl);
+    return Status::ok();
+  }
+
+  Status removeFile(const fs::path& path) override {
+    std::lock_guard lock(mu_);
+    fs::path p = path.lexically_normal();
+    if (shouldFail(Op::removeFile, p)) return injected("removeFile", p);
+    if (!files.erase(p)) return Status::notFound(utf8FromPath(p) + ": no such file");
+    flushed.erase(p);
+    modes.erase(p);
+    return Status::ok();
+  }
+
+  Status copyFile(const fs::path& from, const fs::path& to, unsigned mode) override {
+    std::lock_guard lock(mu_);
+    fs::path f = from.lexically_normal(), t = to.lexically_normal();
+    if (shouldFail(Op::copyFile, f)) return injected("copyFile", f);
+    if (shouldFail(Op::copyFile, t)) return injected("copyFile", t);
+    if (Status s = checkWritable(t); !s.isOk()) return s;
+    auto it = files.find(f);
+    if (it == files.end()) return Status::notFound(utf8FromPath(f) + ": no such file");
+    files[t] = it->second;
+    flushed.erase(t);  // a copy is not promised to be flushed
+    modes[t] = mode;
+    return Status::ok();
+  }
+
+  Status setMode(const fs::path& path, unsigned mode) override {
+    std::lock_guard lock(mu_);
+    fs::path p = path.lexically_normal();
+    if (shouldFail(Op::setMode, p)) return injected("setMode", p);
+    if (!files.contains(p) && !folders.contains(p)) return Status::notFound(utf8FromPath(p) + ": no such file");
+    modes[p] = mode;
+    return Status::ok();
+  }
+
+  Status startProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& workingFolder,
+                      bool wait) override {
+    std::lock_guard lock(mu_);
+    started.push_back({program, args, workingFolder, wait});
+    if (shouldFail(Op::startProgram, program)) return injected("startProgram", program);
+    if (wait && exitStatus != 0)
+      return Status::ioError(utf8FromPath(program) + ": exit status " + std::to_string(exitStatus));
+    return Status::ok();
+  }
+
+  Kind kind() override { return osKind; }
+
+ private:
+  bool shouldFail(Op op, const fs::path& path) {
+    if (failOn_.contains({op, path})) return true;
+    for (auto it = failNext_.begin(); it != failNext_.end(); ++it)
+      if (*it == op) {
+        failNext_.erase(it);
+        return true;
+      }
+    return false;
+  }
+  static Status injected(const char* op, const fs::path& path) {
+    return Status::ioError(utf8FromPath(path) + ": injected " + op + " failure");
+  }
+  bool parentExists(const fs::path& p) const {
+    fs::path parent = p.parent_path();
+    return !requireFolders || parent.empty() || folders.contains(parent);
+  }
+  Status checkFolder(const fs::path& p) const {
+    fs::path parent = p.parent_path();
+    if (!parentExists(p)) return Status::notFound(utf8FromPath(parent) + ": no such folder");
+    auto m = modes.find(parent);
+    if (folders.contains(parent) && m != modes.end() && !(m->second & 0200))
+      return Status::ioError(utf8FromPath(parent) + ": permission denied");
+    return Status::ok();
+  }
+  Status checkWritable(const fs::path& p) const {
+    if (folders.contains(p)) return Status::ioError(utf8FromPath(p) + ": is a folder");
+    return checkFolder(p);
+  }
+  void addFoldersLocked(const fs::path& p, unsigned mode) {
+    for (fs::path q = p; !q.empty(); q = q.parent_path()) {
+      if (folders.contains(q)) break;
+      folders.insert(q);
+      modes[q] = mode;
+      if (q == q.parent_path()) break;
+    }
+  }
+
+  mutable std::mutex mu_;
+  std::vector<Op> failNext_;
+  std::set<std::pair<Op, fs::path>> failOn_;
+  std::map<fs::path, int> busy_;
+};
+
+}  // namespace kavrel
