@@ -1,1 +1,20 @@
-// Entry point of the client bundle.
+// Entry point of the client bundle: binds the fixed buttons, starts the timers and loads the farm.
+import { IS_DESKTOP } from './app/state.js';
+import { init, backup, restore } from './app/storage.js';
+import { bindGate } from './auth/gate.js';
+import { bindContentClicks, bindQuickButtons, setLang, startClock, startHeartbeat } from './shell/shell.js';
+import { closeModal } from './ui/framework.js';
+import { $ } from './ui/dom.js';
+
+$('#modalClose')?.addEventListener('click', closeModal);
+$('#modalCancel')?.addEventListener('click', closeModal);
+$('#backupBtn')?.addEventListener('click', backup);
+$('#restoreInput')?.addEventListener('change', restore);
+$('#bnBtn')?.addEventListener('click', () => setLang('bn'));
+$('#enBtn')?.addEventListener('click', () => setLang('en'));
+bindGate();
+bindQuickButtons();
+bindContentClicks();
+startClock();
+if (IS_DESKTOP) startHeartbeat();
+init();

@@ -1,0 +1,42 @@
+// Puts the farm's own settings into the fixed parts of the window. Every value goes in as plain text
+// or as an image address, never as markup.
+import { state } from '../app/state.js';
+import { DEFAULT_LOGO } from '../logic/document.js';
+
+const DEFAULT_NAME = 'Kavrel Poultry Farm';
+const DEFAULT_TAGLINE = 'মুরগীর ফার্ম ব্যবস্থাপনা';
+const GATE_PICTURE = 'login-poultry.webp';
+
+/** The logo to show: a data URL as it is, anything else resolved against the page's address. */
+export function resolvedLogo(settings = state.settings) {
+  const logo = String(settings?.logo ?? '').trim();
+  if (!logo) return new URL(DEFAULT_LOGO, document.baseURI).href;
+  if (logo.startsWith('data:')) return logo;
+  return new URL(logo, document.baseURI).href;
+}
+
+function setText(id, text) {
+  const el = document.getElementById(id);
+  if (el) el.textContent = text;
+}
+
+function setSrc(id, src) {
+  const el = document.getElementById(id);
+  if (el) el.src = src;
+}
+
+export function applySettings() {
+  const s = state.settings ?? {};
+  const tagline = s.tagline || DEFAULT_TAGLINE;
+  setText('brandName', s.businessName ?? '');
+  setText('brandTagline', tagline);
+  setText('profilePhone', s.phone || '—');
+  setText('profilePlace', s.address || '—');
+  setText('profileOwner', s.owner ? `মালিক: ${s.owner}` : 'ফার্মের মালিক');
+  const logo = resolvedLogo(s);
+  for (const id of ['brandLogo', 'profileLogo', 'mobileAuthLogo']) setSrc(id, logo);
+  setSrc('authLogo', GATE_PICTURE);
+  setText('authBusinessName', s.businessName ?? '');
+  setText('authBusinessTagline', tagline);
+  document.title = `${s.businessName || DEFAULT_NAME} — মুরগীর ফার্ম ম্যানেজমেন্ট`;
+}

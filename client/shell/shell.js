@@ -1,0 +1,152 @@
+// The window around the pages: navigation, page dispatch, language, clock, quick buttons and heartbeat.
+import { esc } from '../logic/format.js';
+import { state } from '../app/state.js';
+import { PAGES } from '../pages/index.js';
+import { updateStatusUI } from './status.js';
+import { setActions } from '../ui/framework.js';
+import { $, $$ } from '../ui/dom.js';
+
+export const MENUS = [
+  { id: 'dashboard', icon: '⌂', label: 'ড্যাশবোর্ড' },
+  { id: 'sheds', icon: '▦', label: 'শেড/ঘর' },
+  { id: 'batches', icon: '🐔', label: 'ব্যাচ/ফ্লক' },
+  { id: 'chicks', icon: '◉', label: 'বাচ্চা ক্রয়' },
+  { id: 'feed', icon: '▤', label: 'খাদ্য/ফিড' },
+  { id: 'medicine', icon: '✚', label: 'ওষুধ/ভ্যাকসিন' },
+  { id: 'daily', icon: '☷', label: 'দৈনিক রেকর্ড' },
+  { id: 'eggs', icon: '◌', label: 'ডিম উৎপাদন' },
+  { id: 'sales', icon: '৳', label: 'বিক্রয়' },
+  { id: 'customers', icon: '♙', label: 'ক্রেতা' },
+  { id: 'suppliers', icon: '♟', label: 'সাপ্লায়ার' },
+  { id: 'payments', icon: '✓', label: 'বাকি/পেমেন্ট' },
+  { id: 'expenses', icon: '▥', label: 'খরচ' },
+  { id: 'reports', icon: '◫', label: 'রিপোর্ট' },
+  { id: 'settings', icon: '⚙', label: 'সেটিংস' },
+];
+
+export const EN = {
+  dashboard: 'Dashboard',
+  sheds: 'Sheds',
+  batches: 'Flocks/Batches',
+  chicks: 'Chick Purchases',
+  feed: 'Feed',
+  medicine: 'Medicine & Vaccine',
+  daily: 'Daily Record',
+  eggs: 'Egg Production',
+  sales: 'Sales',
+  customers: 'Customers',
+  suppliers: 'Suppliers',
+  payments: 'Payments',
+  expenses: 'Expenses',
+  reports: 'Reports',
+  settings: 'Settings',
+};
+
+export const DEFAULT_NAME = 'Kavrel Poultry Farm';
+const HEARTBEAT_MS = 5000;
+const CLOCK_MS = 1000;
+
+// Neither is stored: every load starts on the dashboard in Bengali.
+export let current = 'dashboard';
+export let lang = 'bn';
+
+/** The navigation label or page title of `page` in the current language; an unknown id shows as itself. */
+export function pageLabel(page, language = lang) {
+  const row = MENUS.find((m) => m.id === page);
+  if (!row) return page;
+  return language === 'bn' ? row.label : EN[page];
+}
+
+export function renderNav() {
+  const sidebar = $('#sidebar');
+  if (!sidebar) return;
+  const buttons = MENUS.map(
+    (m) =>
+      `<button type="button" class="navbtn${m.id === current ? ' active' : ''}" data-page="${esc(m.id)}">` +
+      `<span class="navicon">${m.icon}</span> <span class="navlabel">${esc(pageLabel(m.id))}</span></button>`,
+  ).join('');
+  sidebar.innerHTML = `${buttons}
+<div class="sidenote"><b>🔒 Local Data Only</b><br>ফার্মের সব তথ্য শুধু এই ডিভাইসে থাকে।</div>`;
+  for (const btn of $$('button[data-page]', sidebar)) btn.addEventListener('click', () => openPage(btn.dataset.page));
+}
+
+export function openPage(page) {
+  current = page;
+  renderNav();
+  const title = pageLabel(page);
+  $('#pageTitle').textContent = title;
+  $('#windowTitle').textContent = `${state.settings?.businessName || DEFAULT_NAME} — ${title}`;
+  renderPage();
+}
+
+export function renderPage() {
+  updateStatusUI();
+  setActions('');
+  PAGES[current]?.render?.($('#content'));
+}
+
+export function setLang(language) {
+  lang = language;
+  $('#bnBtn')?.classList.toggle('active', language === 'bn');
+  $('#enBtn')?.classList.toggle('active', language === 'en');
+  openPage(current);
+}
+
+// Row buttons of every page carry their record id as data; one listener hands it to the page.
+// Buttons with a page id inside the content (the dashboard's shortcuts) open that page.
+export function bindContentClicks() {
+  $('#content').addEventListener('click', (e) => {
+    const act = e.target.closest('button[data-act]');
+    if (act) {
+      PAGES[current]?.rowActions?.[act.dataset.act]?.(act.dataset.id);
+      return;
+    }
+    const nav = e.target.closest('button[data-page]');
+    if (nav) openPage(nav.dataset.page);
+  });
+}
+
+const QUICK = {
+  sale: () => openForm('sales', 'saleForm'),
+  chick: () => openForm('chicks', 'chickForm'),
+  report: () => openPage('reports'),
+  print: () => window.print(),
+};
+
+// A page's new-record form, opened over whatever page is shown; until that page has its form, the page.
+function openForm(page, form) {
+  const open = PAGES[page]?.forms?.[form];
+  if (open) open();
+  else openPage(page);
+}
+
+export function bindQuickButtons() {
+  for (const btn of $$('.quick button')) {
+    const run = QUICK[btn.dataset.quick ?? 'print'];
+    if (run) btn.addEventListener('click', run);
+  }
+}
+
+const clockFormat = new Intl.DateTimeFormat('bn-BD', {
+  day: '2-digit',
+  month: 'short',
+  hour: '2-digit',
+  minute: '2-digit',
+});
+
+export function startClock() {
+  setInterval(() => {
+    const el = $('#clock');
+    if (el) el.textContent = clockFormat.format(new Date());
+  }, CLOCK_MS);
+}
+
+// Tells the host the window is still open. keepalive lets a beat sent while the page closes still go out.
+function beat() {
+  fetch('/api/heartbeat', { method: 'POST', cache: 'no-store', keepalive: true }).catch(() => {});
+}
+
+export function startHeartbeat() {
+  beat();
+  setInterval(beat, HEARTBEAT_MS);
+}

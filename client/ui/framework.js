@@ -1,0 +1,166 @@
+// The small framework every page draws and saves through: markup helpers, the form dialog, upsert and del.
+import { esc } from '../logic/format.js';
+import { state } from '../app/state.js';
+import { persist } from '../app/storage.js';
+import { renderPage } from '../shell/shell.js';
+import { $ } from './dom.js';
+
+export const SAVE_FAILED = 'সংরক্ষণ হয়নি';
+const TOAST_MS = 2600;
+let toastTimer = 0;
+
+/** Shows `msg` in the toast for 2.6 s; a newer toast replaces it and restarts the time. */
+export function toast(msg, err = false) {
+  const el = $('#toast');
+  if (!el) return;
+  el.textContent = msg;
+  el.classList.toggle('error', Boolean(err));
+  el.classList.remove('hidden');
+  clearTimeout(toastTimer);
+  toastTimer = setTimeout(() => el.classList.add('hidden'), TOAST_MS);
+}
+
+// Label, value and sub line are the caller's own texts or formatted numbers; the bar is decoration only.
+export function stat(label, value, sub = '', color = 'var(--green)') {
+  return `<div class="card stat">
+  <div class="stat-label">${label}</div>
+  <div class="stat-value" style="color:${color}">${value}</div>
+  <div class="stat-sub">${sub}</div>
+  <div class="stat-bar"><span style="width:72%;background:${color}"></span></div>
+</div>`;
+}
+
+export const empty = (t = 'কোন তথ্য নেই') => `<div class="empty">${esc(t)}</div>`;
+
+export function setActions(html) {
+  const el = $('#pageActions');
+  if (el) el.innerHTML = html;
+}
+
+export const actionBtn = (id, text, kind = 'primary') =>
+  `<button type="button" id="${esc(id)}" class="${esc(kind)}">${esc(text)}</button>`;
+
+const fieldId = (name) => `f-${esc(name)}`;
+const fieldClass = (cls) => (cls ? `field ${esc(cls)}` : 'field');
+
+export function field(label, name, value = '', type = 'text', cls) {
+  const step = type === 'number' ? ' step="any"' : '';
+  const val = type === 'file' ? '' : ` value="${esc(value)}"`; // a file input cannot carry a value
+  return `<div class="${fieldClass(cls)}"><label for="${fieldId(name)}">${esc(label)}</label>` +
+    `<input id="${fieldId(name)}" name="${esc(name)}" type="${esc(type)}"${step}${val}></div>`;
+}
+
+export function textareaField(label, name, value = '', cls = 'full') {
+  return `<div class="${fieldClass(cls)}"><label for="${fieldId(name)}">${esc(label)}</label>` +
+    `<textarea id="${fieldId(name)}" name="${esc(name)}">${esc(value)}</textarea></div>`;
+}
+
+/** `options` holds plain values or [value, label] pairs; values compare as text, so 5 selects "5". */
+export function selectField(label, name, options, value, cls) {
+  const want = String(value ?? '');
+  const opts = options
+    .map((o) => {
+      const [v, text] = Array.isArray(o) ? o : [o, o];
+      const selected = String(v ?? '') === want ? ' selected' : '';
+      return `<option value="${esc(v)}"${selected}>${esc(text)}</option>`;
+    })
+    .join('');
+  return `<div class="${fieldClass(cls)}"><label for="${fieldId(name)}">${esc(label)}</label>` +
+    `<select id="${fieldId(name)}" name="${esc(name)}">${opts}</select></div>`;
+}
+
+export const partyOptions = (list) => list.map((p) => [p.id, p.name]);
+
+export const batchOptions = () => state.batches.map((b) => [b.id, `${b.batchNo} — ${b.type}`]);
+
+export function bindButton(id, fn) {
+  const el = document.getElementById(id);
+  if (el) el.addEventListener('click', fn);
+}
+
+/** Replaces the record with the same id where it stands, or puts a new one at the front. */
+export function upsert(key, record) {
+  const list = state[key];
+  const at = list.findIndex((r) => r.id === record.id);
+  if (at >= 0) list[at] = record;
+  else list.unshift(record);
+}
+
+/**
+ * Asks, removes the record and saves. When the save fails the record goes back to its old place, so
+ * the page and the stored document still agree, and the user is told.
+ */
+export async function del(key, id, msg = 'এই তথ্য মুছবেন?') {
+  if (!confirm(msg)) return false;
+  const list = state[key];
+  const at = list.findIndex((r) => r.id === id);
+  if (at < 0) return false;
+  const [removed] = list.splice(at, 1);
+  try {
+    await persist();
+  } catch (e) {
+    const now = state[key];
+    if (Array.isArray(now) && !now.some((r) => r.id === id)) now.splice(Math.min(at, now.length), 0, removed);
+    toast(SAVE_FAILED, true);
+    return false;
+  }
+  renderPage();
+  toast('মুছে ফেলা হয়েছে');
+  return true;
+}
+
+export function closeModal() {
+  $('#modal')?.classList.add('hidden');
+}
+
+function failureText(e) {
+  if (typeof e === 'string' && e) return e;
+  return e?.message || SAVE_FAILED;
+}
+
+/**
+ * Opens the form dialog. `onSubmit(formData)` changes the document (it may be async) and refuses a
+ * save by throwing; the dialog then stays open with the user's input and an error toast.
+ */
+export function modal(title, body, onSubmit) {
+  $('#modalTitle').textContent = title;
+  $('#modalBody').innerHTML = `<div class="formgrid">${body}</div>`;
+  const form = $('#modalForm');
+  form.onsubmit = async (e) => {
+    e.preventDefault();
+    try {
+      await onSubmit(new FormData(form));
+      await persist();
+    } catch (err) {
+      toast(failureText(err), true);
+      return;
+    }
+    closeModal();
+    renderPage();
+    toast('তথ্য সংরক্ষণ হয়েছে');
+  };
+  $('#modal').classList.remove('hidden');
+}
+
+/** Shrinks a chosen picture to a JPEG data URL whose longer side is at most `max` pixels. */
+export function fileToDataURL(file, max = 720, quality = 0.88) {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onerror = () => reject(reader.error || new Error('ফাইল পড়া যায়নি'));
+    reader.onload = () => {
+      const original = reader.result;
+      const img = new Image();
+      img.onerror = () => resolve(original); // not a picture the browser can decode: keep it as it is
+      img.onload = () => {
+        const scale = Math.min(1, max / Math.max(img.width, img.height));
+        const canvas = document.createElement('canvas');
+        canvas.width = Math.max(1, Math.round(img.width * scale));
+        canvas.height = Math.max(1, Math.round(img.height * scale));
+        canvas.getContext('2d').drawImage(img, 0, 0, canvas.width, canvas.height);
+        resolve(canvas.toDataURL('image/jpeg', quality));
+      };
+      img.src = original;
+    };
+    reader.readAsDataURL(file);
+  });
+}
