@@ -32,14 +32,18 @@ export function fmtDate(v) {
   return Number.isNaN(d.getTime()) ? 'Invalid Date' : dateFormat.format(d);
 }
 
+// The same calendar day at midnight UTC. Days between two of these are always exactly 86400000 ms apart,
+// whereas a span of local midnights loses an hour where the clocks go forward.
+const utcMidnight = (d) => Date.parse(`${d}T00:00:00Z`);
+
 /**
- * Whole days from date a to date b (default today), never negative; 0 when a is empty.
+ * Whole calendar days from date a to date b (default today), never negative; 0 when a is empty.
  * @param {string} a
  * @param {string} [b]
  */
 export function daysBetween(a, b = today()) {
   if (!a) return 0;
-  return Math.max(0, Math.floor((localMidnight(b) - localMidnight(a)) / DAY_MS));
+  return Math.max(0, Math.floor((utcMidnight(b) - utcMidnight(a)) / DAY_MS));
 }
 
 /** a as a percentage of b, unrounded; 0 when b is 0 or empty. */
