@@ -54,7 +54,7 @@ function say(id, text, ok = false) {
   const el = document.getElementById(id);
   if (!el) return;
   el.textContent = text;
-  el.style.color = ok ? 'var(--green)' : '';
+  el.classList.toggle('ok', ok);
 }
 
 function showTab(which) {

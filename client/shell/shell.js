@@ -63,10 +63,10 @@ export function renderNav() {
   const buttons = MENUS.map(
     (m) =>
       `<button type="button" class="navbtn${m.id === current ? ' active' : ''}" data-page="${esc(m.id)}">` +
-      `<span class="navicon">${m.icon}</span> <span class="navlabel">${esc(pageLabel(m.id))}</span></button>`,
+      `<span class="ico">${m.icon}</span><span>${esc(pageLabel(m.id))}</span></button>`,
   ).join('');
   sidebar.innerHTML = `${buttons}
-<div class="sidenote"><b>🔒 Local Data Only</b><br>ফার্মের সব তথ্য শুধু এই ডিভাইসে থাকে।</div>`;
+<div class="sidenote"><b>🔒 Local Data Only</b>ফার্মের সব তথ্য শুধু এই ডিভাইসে থাকে।</div>`;
   for (const btn of $$('button[data-page]', sidebar)) btn.addEventListener('click', () => openPage(btn.dataset.page));
 }
 

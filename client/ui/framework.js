@@ -23,10 +23,10 @@ export function toast(msg, err = false) {
 // Label, value and sub line are the caller's own texts or formatted numbers; the bar is decoration only.
 export function stat(label, value, sub = '', color = 'var(--green)') {
   return `<div class="card stat">
-  <div class="stat-label">${label}</div>
-  <div class="stat-value" style="color:${color}">${value}</div>
-  <div class="stat-sub">${sub}</div>
-  <div class="stat-bar"><span style="width:72%;background:${color}"></span></div>
+  <div class="label">${label}</div>
+  <div class="value" style="color:${color}">${value}</div>
+  <div class="sub">${sub}</div>
+  <div class="bar"><span style="width:72%;background:${color}"></span></div>
 </div>`;
 }
 
