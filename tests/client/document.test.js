@@ -1,0 +1,119 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { seed, normalize, COLLECTIONS, PREFIX } from '../../client/logic/document.js';
+
+test('seed lays out version, settings and the sixteen collections in order', () => {
+  const doc = seed();
+  assert.deepEqual(Object.keys(doc), ['version', 'settings', ...COLLECTIONS]);
+  assert.equal(COLLECTIONS.length, 16);
+  assert.deepEqual(Object.keys(PREFIX), [...COLLECTIONS]);
+  assert.equal(doc.version, 1);
+  assert.equal(doc.settings.whatsapp, doc.settings.phone);
+  assert.deepEqual(
+    [doc.settings.lowFeed, doc.settings.lowMedicine, doc.settings.mortalityAlert, doc.settings.logo],
+    [100, 10, 3, ''],
+  );
+});
+
+test('seed gives a new document every time', () => {
+  const a = seed();
+  a.sheds.push({ id: 'SH-9' });
+  a.batches[0].initialBirds = 1;
+  a.settings.owner = 'x';
+  const b = seed();
+  assert.equal(b.sheds.length, 2);
+  assert.equal(b.batches[0].initialBirds, 1000);
+  assert.notEqual(b.settings.owner, 'x');
+});
+
+test('demo ids carry their collection prefix and are unique', () => {
+  const doc = seed();
+  for (const key of COLLECTIONS) {
+    const ids = doc[key].map((r) => r.id);
+    for (const id of ids) assert.match(id, new RegExp(`^${PREFIX[key]}-\\d+$`), `${key} ${id}`);
+    assert.equal(new Set(ids).size, ids.length, key);
+  }
+});
+
+test('every demo reference names an existing record and its copy matches that record', () => {
+  const doc = seed();
+  const refs = [
+    // [collection, id field, copy field, referenced collection, referenced field]
+    ['batches', 'shedId', 'shed', 'sheds', 'name'],
+    ['chickPurchases', 'batchId', 'batch', 'batches', 'batchNo'],
+    ['chickPurchases', 'supplierId', 'supplier', 'suppliers', 'name'],
+    ['feedPurchases', 'feedId', 'feed', 'feeds', 'name'],
+    ['feedPurchases', 'supplierId', 'supplier', 'suppliers', 'name'],
+    ['feedUsage', 'batchId', 'batch', 'batches', 'batchNo'],
+    ['feedUsage', 'feedId', 'feed', 'feeds', 'name'],
+    ['medicinePurchases', 'medicineId', 'medicine', 'medicines', 'name'],
+    ['medicinePurchases', 'supplierId', 'supplier', 'suppliers', 'name'],
+    ['treatments', 'batchId', 'batch', 'batches', 'batchNo'],
+    ['treatments', 'medicineId', 'medicine', 'medicines', 'name'],
+    ['daily', 'batchId', 'batch', 'batches', 'batchNo'],
+    ['eggs', 'batchId', 'batch', 'batches', 'batchNo'],
+    ['sales', 'batchId', 'batch', 'batches', 'batchNo'],
+    ['sales', 'customerId', 'customer', 'customers', 'name'],
+  ];
+  for (const [key, idField, copyField, target, field] of refs) {
+    for (const r of doc[key]) {
+      const found = doc[target].find((t) => t.id === r[idField]);
+      assert.ok(found, `${r.id}.${idField}`);
+      assert.equal(r[copyField], found[field], `${r.id}.${copyField}`);
+    }
+  }
+  for (const p of doc.payments) {
+    const parties = p.type === 'customer' ? doc.customers : doc.suppliers;
+    assert.equal(p.party, parties.find((c) => c.id === p.partyId)?.name, p.id);
+  }
+  const names = [...doc.customers, ...doc.suppliers].map((c) => c.name);
+  assert.ok(names.every((n) => n.trim() !== ''));
+  assert.equal(new Set(names).size, 5);
+});
+
+test('normalize replaces anything but an object with the demo document', () => {
+  for (const doc of [undefined, null, 42, 'text', true, [], [{ settings: {} }]]) {
+    assert.deepEqual(normalize(doc), seed(), JSON.stringify(doc));
+  }
+});
+
+test('normalize repairs an object in place and keeps what it does not know', () => {
+  const sale = { id: 'S-x', total: 'odd', extra: [1] };
+  const doc = {
+    version: 7,
+    settings: { businessName: 'নতুন ফার্ম', phone: '', theme: 'dark' },
+    sales: [sale],
+    batches: {},
+    feeds: 'none',
+    eggs: null,
+    custom: { kept: true },
+  };
+  const out = normalize(doc);
+  assert.equal(out, doc);
+  assert.equal(out.version, 1);
+  assert.deepEqual(out.custom, { kept: true });
+  assert.equal(out.sales[0], sale, 'records are left as they are');
+  assert.deepEqual(out.sales, [{ id: 'S-x', total: 'odd', extra: [1] }]);
+  for (const key of COLLECTIONS.filter((k) => k !== 'sales')) {
+    assert.deepEqual(out[key], [], `${key} becomes empty, not the demo records`);
+  }
+  assert.deepEqual(out.settings, {
+    ...seed().settings,
+    businessName: 'নতুন ফার্ম',
+    phone: '', // a stored empty value stays empty
+    theme: 'dark',
+  });
+});
+
+test('normalize fills settings that are missing or not an object from the demo settings', () => {
+  for (const settings of [undefined, null, 'abc', 5, ['x']]) {
+    const out = normalize({ settings });
+    assert.deepEqual(out.settings, seed().settings, JSON.stringify(settings));
+  }
+});
+
+test('normalize leaves a sound document as it was', () => {
+  const doc = seed();
+  const before = structuredClone(doc);
+  assert.deepEqual(normalize(doc), before);
+});
