@@ -1,0 +1,135 @@
+#include "shortcuts.h"
+
+#include <string_view>
+
+namespace kavrel {
+namespace {
+
+constexpr std::string_view kScriptTemplate =
+    "$ws=New-Object -ComObject WScript.Shell; $p='%s'; $i='%s'; "
+    "$d=[Environment]::GetFolderPath('Desktop'); "
+    "$s=$ws.CreateShortcut((Join-Path $d 'Kavrel Poultry Farm.lnk')); "
+    "$s.TargetPath=$p; $s.WorkingDirectory=(Split-Path $p); $s.IconLocation=$i; $s.Save(); "
+    "$m=Join-Path $env:APPDATA 'Microsoft\\Windows\\Start Menu\\Programs\\Trevano'; "
+    "New-Item -ItemType Directory -Force -Path $m | Out-Null; "
+    "$s=$ws.CreateShortcut((Join-Path $m 'Kavrel Poultry Farm.lnk')); "
+    "$s.TargetPath=$p; $s.WorkingDirectory=(Split-Path $p); $s.IconLocation=$i; $s.Save()";
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view skipBlanks(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+// The value of one `XDG_DESKTOP_DIR="..."` line, or nothing when the line is something else.
+std::optional<std::string> desktopValue(std::string_view line, std::string_view home) {
+  constexpr std::string_view kKey = "XDG_DESKTOP_DIR";
+  line = skipBlanks(line);
+  if (!line.starts_with(kKey)) return std::nullopt;
+  line = skipBlanks(line.substr(kKey.size()));
+  if (!line.starts_with('=')) return std::nullopt;
+  line = skipBlanks(line.substr(1));
+  if (!line.starts_with('"')) return std::nullopt;
+  line.remove_prefix(1);
+
+  std::string path;
+  if (line.starts_with("$HOME/")) {
+    if (home.empty()) return std::nullopt;
+    path = home;
+    path += '/';
+    line.remove_prefix(6);
+  } else if (!line.starts_with('/')) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < line.size() && line[i] != '"'; ++i) {
+    if (line[i] == '\\' && i + 1 < line.size()) ++i;
+    path += line[i];
+  }
+  return path;
+}
+
+}  // namespace
+
+std::string doubleSingleQuotes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out;
+}
+
+std::string shortcutScript(std::string_view program, std::string_view icon) {
+  std::string out;
+  std::string_view rest = kScriptTemplate;
+  for (std::string_view value : {doubleSingleQuotes(program), doubleSingleQuotes(icon)}) {
+    std::size_t at = rest.find("%s");
+    out += rest.substr(0, at);
+    out += value;
+    rest.remove_prefix(at + 2);
+  }
+  out += rest;
+  return out;
+}
+
+std::string quoteExecArgument(std::string_view argument) {
+  std::string out = "\"";
+  for (char c : argument) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
+    if (c == '%') out += '%';  // a single % would start a field code
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string escapeEntryValue(std::string_view value) {
+  std::string out;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case ' ':  // readers drop blanks around a value
+        out += (i == 0 || i + 1 == value.size()) ? "\\s" : " ";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string desktopEntryText(std::string_view program, std::string_view folder, std::string_view icon) {
+  std::string out = "[Desktop Entry]\nType=Application\nName=Kavrel Poultry Farm\n";
+  out += "Exec=" + escapeEntryValue(quoteExecArgument(program)) + "\n";
+  out += "Path=" + escapeEntryValue(folder) + "\n";
+  out += "Icon=" + escapeEntryValue(icon) + "\n";
+  out += "Terminal=false\nCategories=Office;\n";
+  return out;
+}
+
+std::optional<std::string> desktopFolderFromUserDirs(std::string_view userDirs, std::string_view home) {
+  std::optional<std::string> found;
+  while (!userDirs.empty()) {
+    std::size_t end = userDirs.find('\n');
+    std::string_view line = userDirs.substr(0, end);
+    userDirs.remove_prefix(end == std::string_view::npos ? userDirs.size() : end + 1);
+    if (auto value = desktopValue(line, home)) found = std::move(value);
+  }
+  return found;
+}
+
+}  // namespace kavrel

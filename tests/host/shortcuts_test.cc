@@ -1,0 +1,166 @@
+#include "shortcuts.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kavrel {
+namespace {
+
+TEST(ShortcutScript, QuotesInBothPathsAreDoubledInsideTheFixedScript) {
+  std::string script = shortcutScript(R"(C:\Users\O'Brien\AppData\Local\Trevano\PoultryFarm\KavrelPoultryFarm.exe)",
+                                      R"(C:\Users\O'Brien\AppData\Local\Trevano\PoultryFarm\poultry-app.ico)");
+  EXPECT_EQ(
+      R"($ws=New-Object -ComObject WScript.Shell; )"
+      R"($p='C:\Users\O''Brien\AppData\Local\Trevano\PoultryFarm\KavrelPoultryFarm.exe'; )"
+      R"($i='C:\Users\O''Brien\AppData\Local\Trevano\PoultryFarm\poultry-app.ico'; )"
+      R"($d=[Environment]::GetFolderPath('Desktop'); $s=$ws.CreateShortcut((Join-Path $d 'Kavrel Poultry Farm.lnk')); )"
+      R"($s.TargetPath=$p; $s.WorkingDirectory=(Split-Path $p); $s.IconLocation=$i; $s.Save(); )"
+      R"($m=Join-Path $env:APPDATA 'Microsoft\Windows\Start Menu\Programs\Trevano'; )"
+      R"(New-Item -ItemType Directory -Force -Path $m | Out-Null; )"
+      R"($s=$ws.CreateShortcut((Join-Path $m 'Kavrel Poultry Farm.lnk')); )"
+      R"($s.TargetPath=$p; $s.WorkingDirectory=(Split-Path $p); $s.IconLocation=$i; $s.Save())",
+      script);
+}
+
+TEST(ShortcutScript, PathsAreTakenLiterally) {
+  struct Case {
+    std::string_view path;
+    std::string_view quoted;
+  };
+  static constexpr Case kCases[] = {
+      {"C:\\a''b\\x.exe", "'C:\\a''''b\\x.exe'"},          // doubled again, not collapsed
+      {"C:\\%s\\x.exe", "'C:\\%s\\x.exe'"},                // no second substitution
+      {"C:\\$env:TEMP\\x.exe", "'C:\\$env:TEMP\\x.exe'"},  // single quotes keep $ literal
+      {"C:\\ব্যবহারকারী\\x.exe", "'C:\\ব্যবহারকারী\\x.exe'"},
+      {"'", "''''"},
+  };
+  for (const Case& c : kCases) {
+    std::string script = shortcutScript(c.path, "icon");
+    EXPECT_NE(std::string::npos, script.find("$p=" + std::string(c.quoted) + "; $i='icon';")) << c.path;
+  }
+}
+
+// Reads an Exec value back the way a desktop does: string escapes first, then the double-quoted
+// argument with its backslash escapes and %% for a literal percent.
+std::optional<std::string> readExecProgram(std::string_view value) {
+  std::string unescaped;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\') {
+      unescaped += value[i];
+      continue;
+    }
+    if (++i == value.size()) return std::nullopt;
+    switch (value[i]) {
+      case '\\':
+        unescaped += '\\';
+        break;
+      case 'n':
+        unescaped += '\n';
+        break;
+      case 't':
+        unescaped += '\t';
+        break;
+      case 'r':
+        unescaped += '\r';
+        break;
+      case 's':
+        unescaped += ' ';
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  if (unescaped.size() < 2 || unescaped.front() != '"' || unescaped.back() != '"') return std::nullopt;
+  std::string program;
+  for (std::size_t i = 1; i + 1 < unescaped.size(); ++i) {
+    char c = unescaped[i];
+    if (c == '"' || c == '`' || c == '$') return std::nullopt;  // must have been escaped
+    if (c == '\\') {
+      c = unescaped[++i];
+      if (i + 1 >= unescaped.size() || (c != '"' && c != '`' && c != '$' && c != '\\')) return std::nullopt;
+    } else if (c == '%') {
+      if (unescaped[++i] != '%') return std::nullopt;
+    }
+    program += c;
+  }
+  return program;
+}
+
+std::string lineOf(const std::string& entry, std::string_view key) {
+  std::size_t at = entry.find("\n" + std::string(key) + "=");
+  if (at == std::string::npos) return "";
+  at += key.size() + 2;
+  return entry.substr(at, entry.find('\n', at) - at);
+}
+
+TEST(DesktopEntry, ExecStartsTheProgramWhateverItsPathHolds) {
+  struct Case {
+    std::string_view program;
+    std::string_view exec;  // as written in the file
+  };
+  static constexpr Case kCases[] = {
+      {"/home/rana/KavrelPoultryFarm", R"("/home/rana/KavrelPoultryFarm")"},
+      {"/home/My Farm/KavrelPoultryFarm", R"("/home/My Farm/KavrelPoultryFarm")"},
+      {R"(/home/a"b/K)", R"("/home/a\\"b/K")"},
+      {R"(/home/a\b/K)", R"("/home/a\\\\b/K")"},
+      {"/home/$USER/K", R"("/home/\\$USER/K")"},
+      {"/home/`id`/K", R"("/home/\\`id\\`/K")"},
+      {"/home/100%/K", R"("/home/100%%/K")"},
+      {"/home/o'brien/K", R"("/home/o'brien/K")"},
+      {"/home/a\nb/K", R"("/home/a\nb/K")"},
+      {"/home/রানা/K", R"("/home/রানা/K")"},
+  };
+  for (const Case& c : kCases) {
+    std::string entry = desktopEntryText(c.program, "/folder", "/folder/poultry-app.png");
+    std::string exec = lineOf(entry, "Exec");
+    EXPECT_EQ(c.exec, exec) << c.program;
+    EXPECT_EQ(std::optional<std::string>(c.program), readExecProgram(exec)) << c.program;
+  }
+}
+
+TEST(DesktopEntry, ListsTheLauncherKeys) {
+  std::string entry = desktopEntryText("/opt/x/K", R"(/opt/x\y)", " /icon ");
+  EXPECT_TRUE(entry.starts_with("[Desktop Entry]\n")) << entry;
+  EXPECT_TRUE(entry.ends_with("\n")) << entry;
+  EXPECT_EQ("Application", lineOf(entry, "Type"));
+  EXPECT_EQ("Kavrel Poultry Farm", lineOf(entry, "Name"));
+  EXPECT_EQ(R"(/opt/x\\y)", lineOf(entry, "Path"));
+  EXPECT_EQ(R"(\s/icon\s)", lineOf(entry, "Icon"));  // blanks at the ends would be trimmed away
+  EXPECT_EQ("Office;", lineOf(entry, "Categories"));
+}
+
+TEST(UserDirs, FindsTheDesktopFolder) {
+  struct Case {
+    std::string_view name;
+    std::string_view text;
+    std::optional<std::string_view> folder;
+  };
+  const Case kCases[] = {
+      {"written by xdg-user-dirs",
+       "# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", "/home/u/Desktop"},
+      {"localized", "XDG_DESKTOP_DIR=\"$HOME/ডেস্কটপ\"\n", "/home/u/ডেস্কটপ"},
+      {"absolute", "XDG_DESKTOP_DIR=\"/data/desk\"", "/data/desk"},
+      {"escaped quote, blanks around =", "  XDG_DESKTOP_DIR = \"$HOME/My \\\"Desk\\\"\"\r\n", "/home/u/My \"Desk\""},
+      {"last line wins", "XDG_DESKTOP_DIR=\"$HOME/A\"\nXDG_DESKTOP_DIR=\"$HOME/B\"\n", "/home/u/B"},
+      {"commented out", "#XDG_DESKTOP_DIR=\"$HOME/A\"\n", std::nullopt},
+      {"another key", "XDG_DESKTOP_DIRS=\"$HOME/A\"\nXDG_MUSIC_DIR=\"$HOME/Music\"\n", std::nullopt},
+      {"relative value", "XDG_DESKTOP_DIR=\"Desktop\"\n", std::nullopt},
+      {"unquoted value", "XDG_DESKTOP_DIR=$HOME/Desktop\n", std::nullopt},
+      {"empty file", "", std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    auto folder = desktopFolderFromUserDirs(c.text, "/home/u");
+    EXPECT_EQ(c.folder, folder ? std::optional<std::string_view>(*folder) : std::nullopt) << c.name;
+  }
+}
+
+TEST(UserDirs, HomeRelativeValueNeedsAHome) {
+  EXPECT_EQ(std::nullopt, desktopFolderFromUserDirs("XDG_DESKTOP_DIR=\"$HOME/Desktop\"", ""));
+  EXPECT_EQ("/d", desktopFolderFromUserDirs("XDG_DESKTOP_DIR=\"/d\"", ""));
+}
+
+}  // namespace
+}  // namespace kavrel
