@@ -1,0 +1,99 @@
+// Batches as the batch cards show them and the batch form saves them. Document in, plain values out.
+import { num, today } from './values.js';
+import { daysBetween, pct } from './format.js';
+import { batchBirds, batchMortality } from './derived.js';
+import { BATCH_FINISHED, BATCH_STATUSES, FLOCK_TYPES } from './document.js';
+
+/** @typedef {import('./document.js').FarmDoc} FarmDoc */
+/** @typedef {import('./document.js').Batch} Batch */
+
+/** The embedded picture a batch without a photo shows. */
+export const BATCH_PLACEHOLDER_PHOTO = 'login-poultry.webp';
+
+/** A stored photo is shrunk to this longest side and JPEG quality before it goes into the document. */
+export const BATCH_PHOTO_MAX = 900;
+export const BATCH_PHOTO_QUALITY = 0.86;
+
+const STATUS_TAG = new Map([
+  ['চলমান', 'ok'],
+  ['বিক্রয়ের জন্য প্রস্তুত', 'warn'],
+  [BATCH_FINISHED, 'bad'],
+  ['স্থগিত', 'warn'],
+]);
+
+/** Tag class for a batch status; a status outside the list gets the amber tag. */
+export const batchTagClass = (status) => STATUS_TAG.get(status) ?? 'warn';
+
+/**
+ * What a new batch's form starts from: the first shed, today, and the usual flock size.
+ * @param {FarmDoc} doc
+ * @param {string} [day]  today's date
+ */
+export function batchDefaults(doc, day = today()) {
+  const shed = doc.sheds[0];
+  return {
+    batchNo: '',
+    shedId: shed?.id ?? '',
+    shed: shed?.name ?? '',
+    type: FLOCK_TYPES[0],
+    breed: '',
+    startDate: day,
+    initialBirds: 500,
+    buyRate: 0,
+    targetDays: 35,
+    status: BATCH_STATUSES[0],
+    photo: '',
+    note: '',
+  };
+}
+
+/**
+ * The figures one batch card shows, computed afresh.
+ * @param {FarmDoc} doc
+ * @param {Batch} b
+ * @param {string} [day]  today's date
+ */
+export function batchCard(doc, b, day = today()) {
+  const deaths = batchMortality(doc, b.id);
+  return {
+    live: batchBirds(doc, b.id),
+    deaths,
+    rate: pct(deaths, b.initialBirds).toFixed(2),
+    age: daysBetween(b.startDate, day),
+    photo: b.photo || BATCH_PLACEHOLDER_PHOTO,
+    tag: batchTagClass(b.status),
+    finished: b.status === BATCH_FINISHED,
+  };
+}
+
+/**
+ * The batch to store: the stored record (or the defaults) with the form's values over it, so fields the form
+ * does not show survive. The shed name is copied from the chosen shed now; empty when no such shed exists.
+ * @param {FarmDoc} doc
+ * @param {Partial<Batch>|undefined} old
+ * @param {{get(name: string): unknown}} form  the form's values by field name
+ * @param {string} id
+ * @param {string} photo  the picture to keep: the stored one, or a newly chosen one
+ * @returns {Batch}
+ */
+export function batchRecord(doc, old, form, id, photo) {
+  const text = (name) => String(form.get(name) ?? '');
+  const shedId = text('shedId');
+  const shed = doc.sheds.find((s) => s.id === shedId);
+  return {
+    ...(old ?? batchDefaults(doc)),
+    id,
+    batchNo: text('batchNo'),
+    shedId,
+    shed: shed?.name ?? '',
+    type: text('type'),
+    breed: text('breed'),
+    startDate: text('startDate'),
+    initialBirds: num(form.get('initialBirds')),
+    buyRate: num(form.get('buyRate')),
+    targetDays: num(form.get('targetDays')),
+    status: text('status'),
+    photo,
+    note: text('note'),
+  };
+}

@@ -1,0 +1,63 @@
+// Sheds as the sheds page lists them and the shed form saves them. Document in, plain values out.
+import { num } from './values.js';
+import { batchBirds } from './derived.js';
+import { BATCH_FINISHED, FLOCK_TYPES, SHED_IN_USE } from './document.js';
+
+/** @typedef {import('./document.js').FarmDoc} FarmDoc */
+/** @typedef {import('./document.js').Shed} Shed */
+
+/** What a new shed's form starts from. */
+export function shedDefaults() {
+  return { name: '', type: FLOCK_TYPES[0], capacity: 1000, status: SHED_IN_USE, note: '' };
+}
+
+/**
+ * Live birds of the unfinished batches placed in a shed. Batches on hold or ready for sale still count.
+ * @param {FarmDoc} doc
+ * @param {string} shedId
+ */
+export function birdsInShed(doc, shedId) {
+  return doc.batches
+    .filter((b) => b.shedId === shedId && b.status !== BATCH_FINISHED)
+    .reduce((n, b) => n + batchBirds(doc, b.id), 0);
+}
+
+/** Tag class for a shed status: only a shed in use is green. */
+export const shedTagClass = (status) => (status === SHED_IN_USE ? 'ok' : 'bad');
+
+/**
+ * The list rows, in stored order.
+ * @param {FarmDoc} doc
+ */
+export function shedRows(doc) {
+  return doc.sheds.map((s) => ({
+    id: s.id,
+    name: s.name,
+    type: s.type,
+    capacity: s.capacity,
+    birds: birdsInShed(doc, s.id),
+    status: s.status,
+    tag: shedTagClass(s.status),
+    note: s.note || '—',
+  }));
+}
+
+/**
+ * The shed to store: the stored record (or the defaults) with the form's values over it, so fields the form
+ * does not show survive. Texts are kept as typed.
+ * @param {Partial<Shed>|undefined} old
+ * @param {{get(name: string): unknown}} form  the form's values by field name
+ * @param {string} id
+ * @returns {Shed}
+ */
+export function shedRecord(old, form, id) {
+  return {
+    ...(old ?? shedDefaults()),
+    id,
+    name: String(form.get('name') ?? ''),
+    type: String(form.get('type') ?? ''),
+    capacity: num(form.get('capacity')),
+    status: String(form.get('status') ?? ''),
+    note: String(form.get('note') ?? ''),
+  };
+}
