@@ -1,0 +1,63 @@
+#include "window.h"
+
+#include <optional>
+#include <string_view>
+
+namespace kavrel {
+
+namespace {
+
+struct Candidate {
+  const char* variable;
+  const char* vendor;
+  const char* product;
+  const char* exe;
+};
+
+constexpr Candidate kWindowsCandidates[] = {
+    {"ProgramFiles(x86)", "Microsoft", "Edge", "msedge.exe"}, {"ProgramFiles", "Microsoft", "Edge", "msedge.exe"},
+    {"LOCALAPPDATA", "Microsoft", "Edge", "msedge.exe"},      {"ProgramFiles", "Google", "Chrome", "chrome.exe"},
+    {"ProgramFiles(x86)", "Google", "Chrome", "chrome.exe"},
+};
+
+constexpr const char* kPosixBrowsers[] = {
+    "microsoft-edge", "microsoft-edge-stable", "google-chrome", "google-chrome-stable", "chromium", "chromium-browser"};
+
+}  // namespace
+
+std::vector<std::string> appWindowArgs() {
+  return {std::string("--app=") + kAppAddress, "--window-size=1280,780", "--window-position=90,60", "--no-first-run"};
+}
+
+Launch windowsLaunch(Platform& os) {
+  for (const Candidate& c : kWindowsCandidates) {
+    std::optional<std::string> base = os.env(c.variable);
+    if (!base || base->empty()) continue;  // a relative path would depend on the working folder
+    fs::path exe = pathFromUtf8(*base) / c.vendor / c.product / "Application" / c.exe;
+    if (os.exists(exe)) return {exe, appWindowArgs()};
+  }
+  return {"rundll32", {"url.dll,FileProtocolHandler", kAppAddress}};
+}
+
+Launch posixLaunch(Platform& os) {
+  std::string searchPath = os.env("PATH").value_or("");
+  for (const char* name : kPosixBrowsers) {
+    std::string_view rest = searchPath;
+    while (!rest.empty()) {
+      std::size_t colon = rest.find(':');
+      std::string_view dir = rest.substr(0, colon);
+      rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+      if (dir.empty()) continue;  // an empty entry would mean the working folder: never trusted here
+      fs::path exe = pathFromUtf8(dir) / name;
+      if (os.exists(exe)) return {exe, appWindowArgs()};
+    }
+  }
+  return {"xdg-open", {kAppAddress}};
+}
+
+void openApp(Platform& os) {
+  Launch launch = os.kind() == Platform::Kind::kWindows ? windowsLaunch(os) : posixLaunch(os);
+  os.startProgram(launch.program, launch.args, {}, false);  // a failure to start is not reported
+}
+
+}  // namespace kavrel
