@@ -1,7 +1,7 @@
 // The farm at a glance: the dashboard's figures, running batches and alerts, and the status panels' figures.
 // Everything is recomputed from the document on every call; nothing is cached.
 import { num, sum, today } from './values.js';
-import { daysBetween } from './format.js';
+import { daysBetween, qty } from './format.js';
 import {
   batchBirds,
   customerDue,
@@ -98,4 +98,13 @@ export function dashboardAlerts(doc, day = today()) {
   const deaths = sum(onDay(doc.daily, day), (d) => d.mortality);
   const mortality = deaths >= num(doc.settings.mortalityAlert) ? [{ kind: 'mortality', deaths }] : [];
   return [...feeds, ...medicines, ...mortality];
+}
+
+/**
+ * The footer's status: where the farm is kept, in capitals, then live birds and eggs in stock.
+ * @param {string} storageMode
+ * @param {{birds: number, eggStock: number}} figures
+ */
+export function footerText(storageMode, figures) {
+  return `${String(storageMode).toUpperCase()} • ${qty(figures.birds)} মুরগী • ${qty(figures.eggStock)} ডিম`;
 }

@@ -1,6 +1,102 @@
-// The batches page.
-export function renderBatches(c) {
-  c.innerHTML = '';
+// The batches page: one card per flock with its picture, live birds, age and mortality, and the batch form.
+import { state } from '../app/state.js';
+import {
+  BATCH_PHOTO_MAX,
+  BATCH_PHOTO_QUALITY,
+  batchCard,
+  batchDefaults,
+  batchRecord,
+} from '../logic/batches.js';
+import { BATCH_STATUSES, FLOCK_TYPES, PREFIX } from '../logic/document.js';
+import { bnBird, esc, fmtDate, qty } from '../logic/format.js';
+import { uid } from '../logic/values.js';
+import {
+  SAVE_FAILED,
+  actionBtn,
+  bindButton,
+  del,
+  field,
+  fileToDataURL,
+  modal,
+  selectField,
+  setActions,
+  textareaField,
+  upsert,
+} from '../ui/framework.js';
+
+function card(b) {
+  const k = batchCard(state, b);
+  return `<div class="stock-card${k.finished ? ' low' : ''}" data-batch="${esc(b.id)}">
+  <div class="product-media" style="height:112px;margin-bottom:9px">
+    <img class="product-thumb large" src="${esc(k.photo)}" alt="ব্যাচ ছবি">
+    <span class="product-code">${esc(b.batchNo)}</span>
+  </div>
+  <div style="display:flex;justify-content:space-between;gap:8px">
+    <div><b>${esc(b.batchNo)}</b><div class="small">${esc(b.type)} · ${esc(b.breed)}</div></div>
+    <div><span class="tag ${k.tag}">${esc(b.status)}</span></div>
+  </div>
+  <div class="big" style="margin-top:10px">${bnBird(k.live)}</div>
+  <div class="small">শুরু ${fmtDate(b.startDate)} · বয়স ${k.age} দিন · শেড ${esc(b.shed)}</div>
+  <div class="small" style="margin-top:5px">মৃত্যু ${qty(k.deaths)} · হার ${k.rate}%</div>
+  <div class="actionrow" style="margin-top:10px">
+    <button type="button" class="secondary" data-act="edit" data-id="${esc(b.id)}">এডিট</button>
+    <button type="button" class="danger" data-act="delete" data-id="${esc(b.id)}">ডিলিট</button>
+  </div>
+</div>`;
 }
-export function batchForm() {}
-export const batchRowActions = {};
+
+export function renderBatches(c) {
+  setActions(actionBtn('addBatch', '+ নতুন ব্যাচ'));
+  c.innerHTML = `<div class="cards-list" id="batchCards">${state.batches.map(card).join('')}</div>`;
+  bindButton('addBatch', () => batchForm());
+}
+
+const PREVIEW_STYLE =
+  'display:block;width:150px;height:90px;object-fit:cover;border-radius:8px;border:1px solid var(--line);margin-top:7px';
+
+function photoField(photo) {
+  const preview = photo ? `<img id="batchPhotoPreview" src="${esc(photo)}" alt="ব্যাচ ছবি" style="${PREVIEW_STYLE}">` : '';
+  return `<div class="field full"><label for="f-photoFile">ব্যাচ/মুরগীর ছবি (ঐচ্ছিক)</label>` +
+    `<input id="f-photoFile" name="photoFile" type="file" accept="image/*">${preview}</div>`;
+}
+
+// A chosen picture is shrunk before it goes into the document; without one the stored picture stays.
+async function chosenPhoto(form, stored) {
+  const file = form.get('photoFile');
+  if (!file || typeof file === 'string' || file.size === 0) return stored;
+  try {
+    return await fileToDataURL(file, BATCH_PHOTO_MAX, BATCH_PHOTO_QUALITY);
+  } catch {
+    throw new Error(SAVE_FAILED);
+  }
+}
+
+export function batchForm(id) {
+  const old = id === undefined ? undefined : state.batches.find((b) => b.id === id);
+  const start = old ?? batchDefaults(state);
+  // Fixed for the dialog's life: a save retried after a failure replaces the record instead of adding another.
+  const recordId = old?.id ?? uid(PREFIX.batches);
+  const shedOptions = state.sheds.map((s) => [s.id, s.name]);
+  const body = [
+    field('ব্যাচ নম্বর', 'batchNo', start.batchNo),
+    selectField('শেড', 'shedId', shedOptions, start.shedId),
+    selectField('ধরন', 'type', FLOCK_TYPES, start.type),
+    field('ব্রিড/জাত', 'breed', start.breed),
+    field('শুরুর তারিখ', 'startDate', start.startDate, 'date'),
+    field('প্রাথমিক পাখি', 'initialBirds', start.initialBirds, 'number'),
+    field('বাচ্চা প্রতি দর', 'buyRate', start.buyRate, 'number'),
+    field('টার্গেট দিন', 'targetDays', start.targetDays, 'number'),
+    selectField('স্ট্যাটাস', 'status', BATCH_STATUSES, start.status),
+    photoField(old?.photo),
+    textareaField('নোট', 'note', start.note),
+  ].join('');
+  modal(old ? 'ব্যাচ সম্পাদনা' : 'নতুন ব্যাচ', body, async (form) => {
+    const photo = await chosenPhoto(form, old?.photo ?? '');
+    upsert('batches', batchRecord(state, old, form, recordId, photo));
+  });
+}
+
+export const batchRowActions = {
+  edit: (id) => batchForm(id),
+  delete: (id) => del('batches', id),
+};

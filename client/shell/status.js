@@ -1,2 +1,32 @@
-// The status areas around every page: footer state, right-panel summary and storage note.
-export function updateStatusUI() {}
+// The status areas around every page: footer state, right-panel summary and storage note. Redrawn before
+// every page render and after every save, so they follow each change.
+import { state, storageMode, IS_DESKTOP } from '../app/state.js';
+import { statusFigures, footerText } from '../logic/dashboard.js';
+import { bnBird, eggsFmt, money, qty } from '../logic/format.js';
+import { $ } from '../ui/dom.js';
+
+const sumLine = (label, value, color = '') =>
+  `<div class="sumline"><span>${label}</span><b${color ? ` style="color:${color}"` : ''}>${value}</b></div>`;
+
+const STORAGE_TEXT = IS_DESKTOP
+  ? 'Desktop app: সব ফার্ম ডেটা এই PC-র Local AppData ফাইলে থাকবে।'
+  : 'Web/PWA: সব ফার্ম ডেটা এই ব্রাউজারের IndexedDB-তে থাকবে।';
+
+export function updateStatusUI() {
+  const f = statusFigures(state);
+  const footer = $('#footerState');
+  if (footer) footer.textContent = footerText(storageMode, f);
+  const summary = $('#rightSummary');
+  if (summary) {
+    summary.innerHTML = [
+      sumLine('বর্তমান মুরগী', bnBird(f.birds), 'var(--green)'),
+      sumLine('আজকের ডিম', eggsFmt(f.todayEggs), 'var(--gold)'),
+      sumLine('আজ মৃত্যু', qty(f.todayDeaths), 'var(--red)'),
+      sumLine('মোট বিক্রয়', money(f.sales)),
+      sumLine('মোট খরচ', money(f.otherCosts)),
+      sumLine('ক্রেতার বাকি', money(f.customerDues)),
+    ].join('');
+  }
+  const note = $('#storageNote');
+  if (note) note.innerHTML = `<b>ডেটা স্টোরেজ</b><br>${STORAGE_TEXT}<br><br><b>সার্ভারে ফার্ম ডেটা: NONE</b>`;
+}

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { seed } from '../../client/logic/document.js';
-import { dashboardFigures, dashboardAlerts, runningBatches, statusFigures } from '../../client/logic/dashboard.js';
+import { dashboardFigures, dashboardAlerts, footerText, runningBatches, statusFigures } from '../../client/logic/dashboard.js';
 import { farm, batch, daily } from './farm-fixture.js';
 
 const DAY = '2026-09-24';
@@ -116,4 +116,12 @@ test('the estimated result subtracts purchases and expenses from sales', () => {
   });
   const f = dashboardFigures(doc, DAY);
   assert.deepEqual([f.inputCosts, f.otherCosts, f.result], [4700, 300, 0]);
+});
+
+test('footer text names the storage in capitals and counts in Bengali digits', () => {
+  assert.equal(
+    footerText('PC Local Database', { birds: 1772, eggStock: 821 }),
+    'PC LOCAL DATABASE • ১,৭৭২ মুরগী • ৮২১ ডিম',
+  );
+  assert.equal(footerText('Browser Local Database', { birds: 0, eggStock: 0 }), 'BROWSER LOCAL DATABASE • ০ মুরগী • ০ ডিম');
 });
