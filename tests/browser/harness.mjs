@@ -1,0 +1,175 @@
+// Shared harness of the browser tests: the real host binary in a temporary LOCALAPPDATA with a stub
+// browser first on PATH, headless Chromium driven by playwright-core, and the documents the host stores.
+// Run inside tools/in-private-net, so the fixed port belongs to this run alone.
+import { spawn } from 'node:child_process';
+import { mkdtemp, mkdir, writeFile, readFile, rm, chmod } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+export const HOST_BINARY = process.env.KAVREL_HOST ?? '/work/main/build/KavrelPoultryFarm';
+export const CHROMIUM = process.env.KAVREL_CHROMIUM ?? '/usr/bin/chromium';
+export const ORIGIN = 'http://127.0.0.1:17852';
+export const APP_URL = `${ORIGIN}/`;
+
+// Whatever browser the host looks for on PATH finds one of these and only records its arguments.
+const STUB_BROWSERS = [
+  'microsoft-edge',
+  'microsoft-edge-stable',
+  'google-chrome',
+  'google-chrome-stable',
+  'chromium',
+  'chromium-browser',
+  'xdg-open',
+];
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function waitUntil(check, what, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    if (await check()) return;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+async function answers(url) {
+  try {
+    const res = await fetch(url, { signal: AbortSignal.timeout(1000) });
+    await res.arrayBuffer();
+    return res.ok;
+  } catch {
+    return false;
+  }
+}
+
+async function readJson(file) {
+  try {
+    return JSON.parse(await readFile(file, 'utf8'));
+  } catch (e) {
+    if (e.code === 'ENOENT') return null;
+    throw e;
+  }
+}
+
+/** One host process over one temporary LOCALAPPDATA; it can be killed and started again over the same data. */
+export class Host {
+  constructor(root) {
+    this.root = root;
+    this.localAppData = path.join(root, 'localappdata');
+    this.dataDir = path.join(this.localAppData, 'Trevano', 'PoultryFarm', 'data');
+    this.stubDir = path.join(root, 'stub-bin');
+    this.stubLog = path.join(root, 'browser-calls.log');
+    this.proc = null;
+  }
+
+  static async create() {
+    const host = new Host(await mkdtemp(path.join(tmpdir(), 'kavrel-browser-')));
+    await mkdir(host.localAppData, { recursive: true });
+    await mkdir(host.stubDir, { recursive: true });
+    const stub = `#!/bin/sh\necho "$0 $*" >> '${host.stubLog}'\nexit 0\n`;
+    for (const name of STUB_BROWSERS) {
+      const file = path.join(host.stubDir, name);
+      await writeFile(file, stub);
+      await chmod(file, 0o755);
+    }
+    await host.start();
+    return host;
+  }
+
+  async start() {
+    if (await answers(APP_URL)) throw new Error('port 17852 is already taken: run the tests in tools/in-private-net');
+    const env = {
+      ...process.env,
+      LOCALAPPDATA: this.localAppData,
+      HOME: this.root,
+      PATH: `${this.stubDir}:${process.env.PATH}`,
+    };
+    const proc = spawn(HOST_BINARY, ['--run'], { env, stdio: 'ignore' });
+    this.proc = proc;
+    let exited = false;
+    proc.on('exit', () => (exited = true));
+    await waitUntil(async () => {
+      if (exited) throw new Error(`host exited during start-up (${HOST_BINARY})`);
+      return answers(APP_URL);
+    }, 'the host to serve');
+  }
+
+  /** Ends the process at once, as a crash would; the stored files stay. */
+  async kill() {
+    const proc = this.proc;
+    if (!proc || proc.exitCode !== null || proc.signalCode !== null) return;
+    const gone = new Promise((r) => proc.once('exit', r));
+    proc.kill('SIGKILL');
+    await gone;
+    this.proc = null;
+  }
+
+  async stop() {
+    await this.kill();
+    await rm(this.root, { recursive: true, force: true });
+  }
+
+  readState() {
+    return readJson(path.join(this.dataDir, 'state.json'));
+  }
+
+  readAccount() {
+    return readJson(path.join(this.dataDir, 'account.json'));
+  }
+
+  readStateText() {
+    return readFile(path.join(this.dataDir, 'state.json'), 'utf8');
+  }
+}
+
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+}
+
+/**
+ * A fresh browser window (its own storage) on the app, once start-up has drawn the navigation.
+ * `options` go to newContext (acceptDownloads is always on).
+ */
+export async function openApp(browser, url = APP_URL, options = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 780 }, ...options });
+  const page = await context.newPage();
+  await page.goto(url);
+  await waitForShell(page);
+  return { context, page };
+}
+
+/** Start-up is done when the navigation is drawn and the stored account (if any) has been read. */
+export async function waitForShell(page) {
+  await page.locator('#sidebar .navbtn').first().waitFor();
+}
+
+export const DEMO_ACCOUNT = Object.freeze({ name: 'করিম উদ্দিন', mobile: '01711223344', password: 'khamar 2026' });
+
+/** Registers `account` through the gate, then signs in with it. */
+export async function registerAndSignIn(page, account = DEMO_ACCOUNT) {
+  await page.locator('[data-auth="register"]').click();
+  await page.fill('#registerName', account.name);
+  await page.fill('#registerMobile', account.mobile);
+  await page.fill('#registerPassword', account.password);
+  await page.fill('#registerConfirm', account.password);
+  await page.locator('#registerForm [type="submit"]').click();
+  await page.locator('#loginForm').waitFor({ state: 'visible' });
+  await page.fill('#loginMobile', account.mobile);
+  await page.fill('#loginPassword', account.password);
+  await page.locator('#loginBtn').click();
+  await page.locator('#authGate').waitFor({ state: 'hidden' });
+}
