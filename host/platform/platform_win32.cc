@@ -1,0 +1,262 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform.h"
+#include "windows_command_line.h"
+
+namespace kavrel {
+
+namespace {
+
+// UTF-8 to UTF-16 by hand: the C++ library's narrow path conversions follow the ANSI code page.
+// A malformed sequence becomes U+FFFD.
+std::wstring widen(std::string_view text) {
+  std::wstring out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char b = byte(i);
+    std::uint32_t cp;
+    std::size_t len;
+    if (b < 0x80) {
+      cp = b, len = 1;
+    } else if (b >= 0xC2 && b < 0xE0) {
+      cp = b & 0x1F, len = 2;
+    } else if (b >= 0xE0 && b < 0xF0) {
+      cp = b & 0x0F, len = 3;
+    } else if (b >= 0xF0 && b < 0xF5) {
+      cp = b & 0x07, len = 4;
+    } else {
+      out += L'\xFFFD';
+      ++i;
+      continue;
+    }
+    bool ok = i + len <= text.size();
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      if ((byte(i + k) & 0xC0) != 0x80)
+        ok = false;
+      else
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    if (ok &&
+        ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
+      ok = false;
+    if (!ok) {
+      out += L'\xFFFD';
+      ++i;
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out += static_cast<wchar_t>(0xD800 + (cp >> 10));
+      out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      out += static_cast<wchar_t>(cp);
+    }
+    i += len;
+  }
+  return out;
+}
+
+// UTF-16 to UTF-8 by hand. A lone surrogate becomes U+FFFD.
+std::string narrow(std::wstring_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::uint32_t cp = static_cast<std::uint16_t>(text[i]);
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<std::uint16_t>(text[i + 1]) - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp < 0xE000) {
+      cp = 0xFFFD;
+    }
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+Status win32Error(const fs::path& what, DWORD err) {
+  wchar_t* text = nullptr;
+  DWORD n =
+      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring_view message = n ? std::wstring_view(text, n) : std::wstring_view(L"error");
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
+    message.remove_suffix(1);
+  std::string full = narrow(what.native()) + ": " + narrow(message) + " (" + std::to_string(err) + ")";
+  if (text) ::LocalFree(text);
+  if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return Status::notFound(full);
+  return Status::ioError(full);
+}
+
+// Closes a handle on every way out of a scope.
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (valid()) ::CloseHandle(h_);
+  }
+  bool valid() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+
+ private:
+  HANDLE h_;
+};
+
+class Win32Platform : public Platform {
+ public:
+  Status executablePath(fs::path* out) override {
+    std::wstring buffer(MAX_PATH, L'\0');
+    while (true) {
+      DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+      if (n == 0) return win32Error("GetModuleFileNameW", ::GetLastError());
+      if (n < buffer.size()) {
+        buffer.resize(n);
+        *out = fs::path(buffer);
+        return Status::ok();
+      }
+      buffer.resize(buffer.size() * 2);
+    }
+  }
+
+  std::optional<std::string> env(std::string_view name) override {
+    std::wstring wname = widen(name);
+    std::wstring value(256, L'\0');
+    while (true) {
+      ::SetLastError(ERROR_SUCCESS);
+      DWORD n = ::GetEnvironmentVariableW(wname.c_str(), value.data(), static_cast<DWORD>(value.size()));
+      if (n == 0) {
+        if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+        return std::string();
+      }
+      if (n < value.size()) {
+        value.resize(n);
+        return narrow(value);
+      }
+      value.resize(n);  // n counts the terminating zero here
+    }
+  }
+
+  bool exists(const fs::path& path) override { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+  Status createFolders(const fs::path& path, unsigned) override {
+    if (path.empty()) return Status::ok();
+    fs::path partial;
+    for (const fs::path& part : path.lexically_normal()) {
+      partial /= part;
+      if (!partial.has_relative_path()) continue;  // "C:", "C:\" or "\\server\": nothing to create
+      if (::CreateDirectoryW(partial.c_str(), nullptr)) continue;
+      DWORD err = ::GetLastError();
+      DWORD attrs = ::GetFileAttributesW(partial.c_str());
+      if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) continue;
+      return win32Error(partial, err == ERROR_ALREADY_EXISTS ? ERROR_DIRECTORY : err);
+    }
+    return Status::ok();
+  }
+
+  Status readFile(const fs::path& path, std::string* out) override {
+    Handle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return win32Error(path, ::GetLastError());
+    std::string bytes;
+    LARGE_INTEGER size;
+    if (::GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+    char buffer[65536];
+    while (true) {
+      DWORD n = 0;
+      if (!::ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr)) return win32Error(path, ::GetLastError());
+      if (n == 0) break;
+      bytes.append(buffer, n);
+    }
+    *out = std::move(bytes);
+    return Status::ok();
+  }
+
+  Status writeFlushed(const fs::path& path, std::string_view bytes) override {
+    Handle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return win32Error(path, ::GetLastError());
+    while (!bytes.empty()) {
+      DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+      DWORD n = 0;
+      if (!::WriteFile(file.get(), bytes.data(), chunk, &n, nullptr)) return win32Error(path, ::GetLastError());
+      bytes.remove_prefix(n);
+    }
+    if (!::FlushFileBuffers(file.get())) return win32Error(path, ::GetLastError());
+    return Status::ok();
+  }
+
+  Status replace(const fs::path& from, const fs::path& to) override {
+    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return win32Error(to, ::GetLastError());
+    return Status::ok();
+  }
+
+  Status removeFile(const fs::path& path) override {
+    if (!::DeleteFileW(path.c_str())) return win32Error(path, ::GetLastError());
+    return Status::ok();
+  }
+
+  Status copyFile(const fs::path& from, const fs::path& to, unsigned) override {
+    if (!::CopyFileW(from.c_str(), to.c_str(), FALSE)) return win32Error(to, ::GetLastError());
+    return Status::ok();
+  }
+
+  Status setMode(const fs::path&, unsigned) override { return Status::ok(); }
+
+  Status startProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& workingFolder,
+                      bool wait) override {
+    std::wstring line = widen(windowsCommandLine(narrow(program.native()), args));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    // With no application name CreateProcessW finds a bare name such as "rundll32" the way the
+    // shell does. CREATE_NO_WINDOW keeps a console program (PowerShell) from flashing a window;
+    // it does not affect programs with windows of their own.
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+                          nullptr, workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process))
+      return win32Error(program, ::GetLastError());
+    Handle processHandle(process.hProcess), threadHandle(process.hThread);
+    if (!wait) return Status::ok();
+    if (::WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0)
+      return win32Error(program, ::GetLastError());
+    DWORD code = 0;
+    if (!::GetExitCodeProcess(process.hProcess, &code)) return win32Error(program, ::GetLastError());
+    if (code != 0) return Status::ioError(narrow(program.native()) + ": exit status " + std::to_string(code));
+    return Status::ok();
+  }
+
+  Kind kind() override { return Kind::kWindows; }
+};
+
+}  // namespace
+
+fs::path pathFromUtf8(std::string_view text) { return fs::path(widen(text)); }
+
+std::string utf8FromPath(const fs::path& path) { return narrow(path.native()); }
+
+Platform& systemPlatform() {
+  static Win32Platform platform;
+  return platform;
+}
+
+}  // namespace kavrel
