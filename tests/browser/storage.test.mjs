@@ -1,0 +1,163 @@
+// The farm document in the desktop program: first start, failed saves and their retry, backup and restore.
+import { describe, test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtemp, writeFile, readFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { Host, launchBrowser, openApp, registerAndSignIn, APP_URL } from './harness.mjs';
+import { ShellPage } from './pages/shell.mjs';
+
+const todayUtc = () => new Date().toISOString().slice(0, 10);
+
+describe('farm document (desktop)', () => {
+  let host, browser, page, shell, files;
+
+  before(async () => {
+    host = await Host.create();
+    browser = await launchBrowser();
+    ({ page } = await openApp(browser));
+    shell = new ShellPage(page);
+    await registerAndSignIn(page);
+    files = await mkdtemp(path.join(tmpdir(), 'kavrel-backups-'));
+  });
+  after(async () => {
+    await browser?.close();
+    await host?.stop();
+  });
+
+  const fixture = async (name, content) => {
+    const file = path.join(files, name);
+    await writeFile(file, typeof content === 'string' ? content : JSON.stringify(content));
+    return file;
+  };
+
+  test('a first start shows the demo farm and stores nothing', async () => {
+    assert.equal(await shell.brandName.textContent(), 'Kavrel Poultry Farm');
+    assert.match(await shell.footerState.textContent(), /^PC LOCAL DATABASE/);
+    await shell.open('sheds');
+    await page.locator('#content', { hasText: 'শেড-১' }).waitFor();
+    assert.equal(await host.readState(), null);
+  });
+
+  test('a failed save keeps the dialog open, and the retry stores one record with the demo farm', async () => {
+    await page.locator('#addShed').click();
+    await page.fill('#modalForm [name="name"]', 'পূর্ব শেড');
+    await host.kill();
+    await page.locator('#modalForm [type="submit"]').click();
+    assert.equal(await shell.toastSays(''), true);
+    assert.equal(await shell.modal.isVisible(), true);
+    assert.equal(await page.inputValue('#modalForm [name="name"]'), 'পূর্ব শেড');
+
+    await host.start();
+    await page.locator('#modalForm [type="submit"]').click();
+    assert.equal(await shell.toastSays('তথ্য সংরক্ষণ হয়েছে'), false);
+    await shell.modal.waitFor({ state: 'hidden' });
+    const stored = await host.readState();
+    assert.deepEqual(
+      stored.sheds.map((s) => s.name),
+      ['পূর্ব শেড', 'শেড-১', 'শেড-২'],
+    );
+    assert.equal(stored.batches.length, 2); // the demo farm is stored together with the change
+    assert.equal(await page.locator('#content tbody tr', { hasText: 'পূর্ব শেড' }).count(), 1);
+  });
+
+  test('a delete whose save fails puts the record back where it was', async () => {
+    page.once('dialog', (d) => d.accept());
+    const id = (await host.readState()).sheds[1].id;
+    await host.kill();
+    await page.locator(`#content button[data-act="delete"][data-id="${id}"]`).click();
+    assert.equal(await shell.toastSays('সংরক্ষণ হয়নি'), true);
+    await host.start();
+
+    // The next save stores the list unchanged, in its old order.
+    await page.locator('#addShed').click();
+    await page.fill('#modalForm [name="name"]', 'পশ্চিম শেড');
+    await page.locator('#modalForm [type="submit"]').click();
+    await shell.modal.waitFor({ state: 'hidden' });
+    assert.deepEqual(
+      (await host.readState()).sheds.map((s) => s.name),
+      ['পশ্চিম শেড', 'পূর্ব শেড', 'শেড-১', 'শেড-২'],
+    );
+  });
+
+  test('restore replaces the farm, keeps unknown keys and repairs the document', async () => {
+    const file = await fixture('good.json', {
+      version: 7,
+      settings: { businessName: 'সবুজ খামার', phone: '' },
+      batches: [{ id: 'B-9', batchNo: 'X-1' }],
+      sheds: 'not a list',
+      custom: { kept: true },
+    });
+    await shell.restore(file);
+    assert.equal(await shell.toastSays('রিস্টোর সম্পন্ন'), false);
+    assert.equal(await shell.brandName.textContent(), 'সবুজ খামার');
+    assert.equal(await page.inputValue('#restoreInput'), '');
+
+    const stored = await host.readState();
+    assert.equal(stored.version, 1);
+    assert.equal(stored.settings.businessName, 'সবুজ খামার');
+    assert.equal(stored.settings.phone, ''); // a key stored empty stays empty
+    assert.equal(stored.settings.lowFeed, 100); // missing keys come from the demo settings
+    assert.deepEqual(stored.sheds, []);
+    assert.deepEqual(stored.expenses, []);
+    assert.deepEqual(stored.custom, { kept: true });
+  });
+
+  test('a file that is not a backup is refused and changes nothing', async () => {
+    const before = await host.readStateText();
+    for (const [name, content] of [
+      ['broken.json', '{"settings": {'],
+      ['no-settings.json', { batches: [] }],
+      ['batches-not-list.json', { settings: { businessName: 'x' }, batches: {} }],
+      ['list.json', [{ settings: {}, batches: [] }]],
+    ]) {
+      await page.evaluate(() => document.getElementById('toast').classList.add('hidden'));
+      await shell.restore(await fixture(name, content));
+      assert.equal(await shell.toastSays('ব্যাকআপ ফাইল সঠিক নয়'), true, name);
+    }
+    assert.equal(await host.readStateText(), before);
+    assert.equal(await shell.brandName.textContent(), 'সবুজ খামার');
+  });
+
+  test('backup downloads the document as indented JSON named with the date', async () => {
+    const download = await shell.backup();
+    assert.equal(download.suggestedFilename(), `poultry-farm-backup-${todayUtc()}.json`);
+    const text = await readFile(await download.path(), 'utf8');
+    const doc = JSON.parse(text);
+    assert.equal(text, JSON.stringify(doc, null, 2));
+    assert.deepEqual(doc, await host.readState());
+    assert.equal(await shell.toastSays('ব্যাকআপ ডাউনলোড হয়েছে'), false);
+  });
+
+  test('a failed read at start-up shows the error and draws nothing', async () => {
+    const { context, page: broken } = await browser.newContext().then(async (context) => ({
+      context,
+      page: await context.newPage(),
+    }));
+    await broken.route('**/api/state', (route) => route.fulfill({ status: 500, body: 'x' }));
+    await broken.goto(APP_URL);
+    await broken
+      .locator('#toast.error', { hasText: 'অ্যাপ চালু করতে সমস্যা: Local app service error 500' })
+      .waitFor();
+    assert.equal(await broken.locator('#sidebar .navbtn').count(), 0);
+    assert.equal(await broken.locator('#authGate').isVisible(), true);
+    await context.close();
+  });
+
+  test('the window beats every five seconds without a body', async () => {
+    const context = await browser.newContext();
+    const beats = [];
+    context.on('request', (r) => {
+      if (r.url().endsWith('/api/heartbeat')) beats.push(r);
+    });
+    const p = await context.newPage();
+    await p.goto(APP_URL);
+    await p.waitForTimeout(5500);
+    assert.ok(beats.length >= 2, `${beats.length} beats`);
+    for (const r of beats) {
+      assert.equal(r.method(), 'POST');
+      assert.equal(r.postData(), null);
+    }
+    await context.close();
+  });
+});
