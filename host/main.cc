@@ -1,7 +1,93 @@
 #include "main.h"
 
+#include <algorithm>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <chrono>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "document_store.h"
+#include "file_server.h"
+#include "heartbeat.h"
+#include "installer.h"
+#include "platform/listener.h"
+#include "platform/platform.h"
+#include "router.h"
+#include "same_site.h"
+#include "server.h"
+#include "window.h"
+
 namespace kavrel {
 
-int hostMain(const std::vector<std::string>&) { return 0; }
+namespace {
+
+constexpr std::chrono::milliseconds kPauseBeforeWindow{250};
+constexpr int kServingThreads = 2;
+
+bool hasRunSwitch(const std::vector<std::string>& args) {
+  return std::find(args.begin(), args.end(), "--run") != args.end();
+}
+
+// True when this process is a copy outside the install folder that has just installed itself.
+bool isStrayCopy(Platform& os, const InstallResult& installed) {
+  if (!installed.status.isOk()) return false;  // could not install: serve from here
+  fs::path self;
+  if (!os.executablePath(&self).isOk()) return false;
+  return !samePathIgnoringCase(self, installed.installPath);
+}
+
+Router buildRoutes(Platform& os) {
+  Router router;
+  router.exact("/api/state", sameSiteOnly(jsonFileHandler(os, "state.json")));
+  router.exact("/api/account", sameSiteOnly(jsonFileHandler(os, "account.json")));
+  router.exact("/api/heartbeat", heartbeatHandler);
+  router.fallback(staticHandler());
+  return router;
+}
+
+}  // namespace
+
+int hostMain(const std::vector<std::string>& args) {
+  Platform& os = systemPlatform();
+
+  InstallResult installed = installSelf(os);
+  if (isStrayCopy(os, installed) && !hasRunSwitch(args)) {
+    startInstalled(os, installed.installPath);  // the installed copy takes over from here
+    return 0;
+  }
+
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor acceptor(io);
+  if (!listenExclusively(acceptor, kPort).isOk()) {  // another instance holds the port: show it
+    openApp(os);
+    return 0;
+  }
+
+  Router router = buildRoutes(os);
+  Server server(io, std::move(acceptor), [&router](const Request& req) { return router.route(req); });
+  server.start();
+  auto work = boost::asio::make_work_guard(io);  // keeps serving even if the listener fails
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kServingThreads; ++i)
+    threads.emplace_back([&io] {
+      while (true) {
+        try {
+          io.run();
+          return;
+        } catch (...) {
+          // A failed connection must not take the service down with it.
+        }
+      }
+    });
+
+  std::this_thread::sleep_for(kPauseBeforeWindow);
+  openApp(os);
+
+  for (std::thread& t : threads) t.join();  // never returns: the work guard is never released
+  return 0;
+}
 
 }  // namespace kavrel

@@ -1,0 +1,13 @@
+#include "heartbeat.h"
+
+namespace kavrel {
+
+Response heartbeatHandler(const Request&) {
+  Response r;
+  r.set("Cache-Control", "no-store");
+  r.set("Content-Type", "text/plain; charset=utf-8");
+  r.setBody("ok");
+  return r;
+}
+
+}  // namespace kavrel

@@ -1,0 +1,29 @@
+#include "server.h"
+
+#include <chrono>
+#include <utility>
+
+#include "session.h"
+
+namespace kavrel {
+
+Server::Server(boost::asio::io_context& io, boost::asio::ip::tcp::acceptor acceptor, Handler handler)
+    : acceptor_(std::move(acceptor)), retry_(io), handler_(std::make_shared<const Handler>(std::move(handler))) {}
+
+void Server::start() { accept(); }
+
+void Server::accept() {
+  acceptor_.async_accept([this](boost::system::error_code ec, boost::asio::ip::tcp::socket socket) {
+    if (ec == boost::asio::error::operation_aborted) return;
+    if (!ec) {
+      std::make_shared<Session>(std::move(socket), handler_)->start();
+      accept();
+      return;
+    }
+    // Out of descriptors or a dropped connection: wait a moment rather than spin.
+    retry_.expires_after(std::chrono::milliseconds(50));
+    retry_.async_wait([this](boost::system::error_code) { accept(); });
+  });
+}
+
+}  // namespace kavrel
