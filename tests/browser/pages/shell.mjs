@@ -31,7 +31,7 @@ export class ShellPage {
   }
 
   navLabels() {
-    return this.navButtons.allInnerTexts().then((texts) => texts.map((t) => t.replace(/\s+/g, ' ').trim()));
+    return this.navButtons.locator('span:last-child').allTextContents();
   }
 
   /** Waits for the toast to show `text` and says whether it is an error toast. */

@@ -1,0 +1,108 @@
+// The window around the pages in the desktop program: navigation, language, titles, clock, quick buttons, dialog.
+import { describe, test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { Host, launchBrowser, openApp, registerAndSignIn, waitForShell } from './harness.mjs';
+import { ShellPage } from './pages/shell.mjs';
+
+const BENGALI_NAV = [
+  'ড্যাশবোর্ড', 'শেড/ঘর', 'ব্যাচ/ফ্লক', 'বাচ্চা ক্রয়', 'খাদ্য/ফিড', 'ওষুধ/ভ্যাকসিন', 'দৈনিক রেকর্ড', 'ডিম উৎপাদন',
+  'বিক্রয়', 'ক্রেতা', 'সাপ্লায়ার', 'বাকি/পেমেন্ট', 'খরচ', 'রিপোর্ট', 'সেটিংস',
+];
+const ENGLISH_NAV = [
+  'Dashboard', 'Sheds', 'Flocks/Batches', 'Chick Purchases', 'Feed', 'Medicine & Vaccine', 'Daily Record',
+  'Egg Production', 'Sales', 'Customers', 'Suppliers', 'Payments', 'Expenses', 'Reports', 'Settings',
+];
+
+// Records every service-worker registration the page attempts.
+const recordWorkerRegistrations = () => {
+  window.__workerScripts = [];
+  const container = navigator.serviceWorker;
+  if (!container) return;
+  const register = container.register.bind(container);
+  container.register = (script, ...rest) => {
+    window.__workerScripts.push(String(script));
+    return register(script, ...rest);
+  };
+};
+
+describe('window shell (desktop)', () => {
+  let host, browser, page, shell;
+
+  before(async () => {
+    host = await Host.create();
+    browser = await launchBrowser();
+    const context = await browser.newContext({ viewport: { width: 1280, height: 780 } });
+    await context.addInitScript(recordWorkerRegistrations);
+    page = await context.newPage();
+    await page.goto('http://127.0.0.1:17852/');
+    await waitForShell(page);
+    shell = new ShellPage(page);
+    await registerAndSignIn(page);
+  });
+  after(async () => {
+    await browser?.close();
+    await host?.stop();
+  });
+
+  test('starts on the dashboard with the fifteen pages in Bengali', async () => {
+    assert.deepEqual(await shell.navLabels(), BENGALI_NAV);
+    assert.equal(await shell.activeNav.getAttribute('data-page'), 'dashboard');
+    assert.equal(await shell.pageTitle.textContent(), 'ড্যাশবোর্ড');
+    assert.equal(await shell.windowTitle.textContent(), 'Kavrel Poultry Farm — ড্যাশবোর্ড');
+    assert.equal(await page.title(), 'Kavrel Poultry Farm — মুরগীর ফার্ম ম্যানেজমেন্ট');
+  });
+
+  test('English switches labels and titles, not the page content', async () => {
+    await shell.open('sheds');
+    await shell.english();
+    assert.deepEqual(await shell.navLabels(), ENGLISH_NAV);
+    assert.equal(await shell.pageTitle.textContent(), 'Sheds');
+    assert.equal(await shell.windowTitle.textContent(), 'Kavrel Poultry Farm — Sheds');
+    assert.equal(await shell.activeNav.getAttribute('data-page'), 'sheds');
+    assert.match(await shell.content.textContent(), /শেড-১/);
+    assert.equal(await page.locator('#enBtn.active').count(), 1);
+    assert.equal(await page.locator('#bnBtn.active').count(), 0);
+
+    await shell.open('batches');
+    assert.equal(await shell.pageTitle.textContent(), 'Flocks/Batches');
+    await shell.bengali();
+    assert.equal(await shell.pageTitle.textContent(), 'ব্যাচ/ফ্লক');
+    assert.equal(await page.locator('#bnBtn.active').count(), 1);
+  });
+
+  test('a reload returns to the dashboard in Bengali', async () => {
+    await shell.english();
+    await shell.open('sheds');
+    await page.reload();
+    await waitForShell(page);
+    assert.equal(await shell.activeNav.getAttribute('data-page'), 'dashboard');
+    assert.equal(await shell.pageTitle.textContent(), 'ড্যাশবোর্ড');
+    assert.deepEqual(await shell.navLabels(), BENGALI_NAV);
+  });
+
+  test('the clock ticks in Bengali digits', async () => {
+    await page.locator('#clock', { hasText: /[০-৯]{2}/u }).waitFor({ timeout: 3000 });
+  });
+
+  test('the report quick button opens the reports page', async () => {
+    await shell.quick('report');
+    assert.equal(await shell.pageTitle.textContent(), 'রিপোর্ট');
+    assert.equal(await shell.activeNav.getAttribute('data-page'), 'reports');
+  });
+
+  test('close and cancel leave the dialog without saving', async () => {
+    await shell.open('sheds');
+    for (const button of ['#modalCancel', '#modalClose']) {
+      await page.locator('#addShed').click();
+      await page.fill('#modalForm [name="name"]', 'বাতিল শেড');
+      await page.locator(button).click();
+      await shell.modal.waitFor({ state: 'hidden' });
+    }
+    assert.equal(await host.readState(), null);
+    assert.equal(await page.locator('#content', { hasText: 'বাতিল শেড' }).count(), 0);
+  });
+
+  test('no service worker is registered in the desktop program', async () => {
+    assert.deepEqual(await page.evaluate(() => window.__workerScripts), []);
+  });
+});
