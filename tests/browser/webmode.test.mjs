@@ -1,0 +1,117 @@
+// The same page served from another origin (web mode): IndexedDB, the account in local storage,
+// no heartbeat, and a service worker. The page's files come from the host; a tiny server re-serves them.
+import { describe, test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import http from 'node:http';
+import { Host, launchBrowser, registerAndSignIn, waitForShell, DEMO_ACCOUNT, ORIGIN } from './harness.mjs';
+import { ShellPage } from './pages/shell.mjs';
+
+// Another loopback address: a secure origin for Web Crypto and service workers, but not the desktop host.
+const WEB_HOST = '127.0.0.2';
+const WEB_PORT = 17900;
+const WEB_URL = `http://${WEB_HOST}:${WEB_PORT}/`;
+const WORKER = "self.addEventListener('fetch', () => {});\n";
+
+function startWebServer() {
+  const server = http.createServer(async (req, res) => {
+    const { pathname } = new URL(req.url, WEB_URL);
+    if (pathname === '/sw.js') {
+      res.writeHead(200, { 'Content-Type': 'text/javascript' });
+      return res.end(WORKER);
+    }
+    if (req.method !== 'GET' || pathname.startsWith('/api/')) {
+      res.writeHead(404);
+      return res.end();
+    }
+    const upstream = await fetch(ORIGIN + pathname);
+    res.writeHead(upstream.status, { 'Content-Type': upstream.headers.get('content-type') ?? 'application/octet-stream' });
+    res.end(Buffer.from(await upstream.arrayBuffer()));
+  });
+  return new Promise((resolve) => server.listen(WEB_PORT, WEB_HOST, () => resolve(server)));
+}
+
+const readIndexedDB = () =>
+  new Promise((resolve, reject) => {
+    const open = indexedDB.open('KavrelPoultryFarmDB');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const get = open.result.transaction('app').objectStore('app').get('state');
+      get.onsuccess = () => resolve(get.result ?? null);
+      get.onerror = () => reject(get.error);
+    };
+  });
+
+const recordWorkerRegistrations = () => {
+  window.__workerScripts = [];
+  const container = navigator.serviceWorker;
+  if (!container) return;
+  const register = container.register.bind(container);
+  container.register = (script, ...rest) => {
+    window.__workerScripts.push(String(script));
+    return register(script, ...rest);
+  };
+};
+
+describe('web mode', () => {
+  let host, server, browser, context, page, shell;
+  const requests = [];
+
+  before(async () => {
+    host = await Host.create();
+    server = await startWebServer();
+    browser = await launchBrowser();
+    context = await browser.newContext({ viewport: { width: 1280, height: 780 } });
+    await context.addInitScript(recordWorkerRegistrations);
+    context.on('request', (r) => requests.push(r.url()));
+    page = await context.newPage();
+    await page.goto(WEB_URL);
+    await waitForShell(page);
+    shell = new ShellPage(page);
+  });
+  after(async () => {
+    await browser?.close();
+    await new Promise((r) => (server ? server.close(r) : r()));
+    await host?.stop();
+  });
+
+  test('keeps the download link and names browser storage', async () => {
+    assert.equal(await page.textContent('#installTitle'), 'DOWNLOAD WINDOWS APP');
+    assert.equal(await page.getAttribute('#desktopInstallLink', 'href'), 'downloads/KAVREL-POULTRY-FARM.exe');
+    assert.match(await shell.footerState.textContent(), /^BROWSER LOCAL DATABASE/);
+  });
+
+  test('registers a service worker and sends no heartbeat', async () => {
+    await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistrations()).length === 1);
+    assert.deepEqual(await page.evaluate(() => window.__workerScripts), ['sw.js']);
+    await page.waitForTimeout(1500); // the desktop program beats at once on load
+    assert.deepEqual(requests.filter((u) => u.includes('/api/')), []);
+  });
+
+  test('the account lives in local storage, not with the host', async () => {
+    await registerAndSignIn(page);
+    const account = JSON.parse(await page.evaluate(() => localStorage.getItem('kavrel_poultry_account_v1')));
+    assert.equal(account.mobile, DEMO_ACCOUNT.mobile);
+    assert.match(account.hash, /^[0-9a-f]{64}$/);
+    assert.ok(!JSON.stringify(account).includes(DEMO_ACCOUNT.password));
+    assert.equal(await host.readAccount(), null);
+  });
+
+  test('saves go to IndexedDB and come back after a reload', async () => {
+    assert.equal(await page.evaluate(readIndexedDB), null); // nothing stored before the first save
+    await shell.open('sheds');
+    await page.locator('#addShed').click();
+    await page.fill('#modalForm [name="name"]', 'ব্রাউজার শেড');
+    await page.locator('#modalForm [type="submit"]').click();
+    await shell.modal.waitFor({ state: 'hidden' });
+
+    const stored = await page.evaluate(readIndexedDB);
+    assert.deepEqual(stored.sheds.map((s) => s.name), ['ব্রাউজার শেড', 'শেড-১', 'শেড-২']);
+    assert.equal(await host.readState(), null);
+
+    await page.reload();
+    await waitForShell(page);
+    await page.locator('#authGate').waitFor({ state: 'hidden' }); // the tab's session survives
+    await shell.open('sheds');
+    await page.locator('#content', { hasText: 'ব্রাউজার শেড' }).waitFor();
+  });
+});
