@@ -1,12 +1,143 @@
 #include "installer.h"
 
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "asset_bundle.h"
+#include "document_store.h"
+#include "platform/desktop.h"
+#include "shortcuts.h"
+
 namespace kavrel {
+namespace {
 
-// Installation is not built yet: every copy serves from where it runs.
-InstallResult installSelf(Platform&) { return {{}, Status::invalid("installation is not available")}; }
+constexpr std::string_view kShortcutName = "Kavrel Poultry Farm";
 
-void startInstalled(Platform&, const fs::path&) {}
+// A non-empty environment variable.
+std::optional<std::string> envValue(Platform& os, std::string_view name) {
+  auto value = os.env(name);
+  if (!value || value->empty()) return std::nullopt;
+  return value;
+}
 
-bool samePathIgnoringCase(const fs::path& a, const fs::path& b) { return a == b; }
+// An XDG base folder: the variable when it names an absolute path, else `fallback` under the home.
+std::optional<fs::path> xdgFolder(Platform& os, std::string_view variable, const std::optional<std::string>& home,
+                                  std::string_view fallback) {
+  if (auto value = envValue(os, variable)) {
+    fs::path p = pathFromUtf8(*value);
+    if (p.is_absolute()) return p;
+  }
+  if (!home) return std::nullopt;
+  return pathFromUtf8(*home) / fallback;
+}
+
+// The user's Desktop folder as the desktop itself finds it, if there is one.
+std::optional<fs::path> desktopFolder(Platform& os) {
+  auto home = envValue(os, "HOME");
+  if (auto config = xdgFolder(os, "XDG_CONFIG_HOME", home, ".config")) {
+    std::string userDirs;
+    if (os.readFile(*config / "user-dirs.dirs", &userDirs).isOk()) {
+      if (auto named = desktopFolderFromUserDirs(userDirs, home.value_or(""))) return pathFromUtf8(*named);
+    }
+  }
+  if (!home) return std::nullopt;
+  return pathFromUtf8(*home) / "Desktop";
+}
+
+// Places the freedesktop entries: on the Desktop when that folder exists, and in the applications
+// menu, whose folder is made when missing. Both are executable, as desktops ask of a launcher.
+void writeDesktopEntries(Platform& os, const fs::path& installPath, const fs::path& icon) {
+  std::string text =
+      desktopEntryText(utf8FromPath(installPath), utf8FromPath(installPath.parent_path()), utf8FromPath(icon));
+  std::string fileName = std::string(kShortcutName) + ".desktop";
+
+  std::optional<fs::path> desktop = desktopFolder(os);
+  if (desktop && !os.exists(*desktop)) desktop.reset();
+  auto applications = xdgFolder(os, "XDG_DATA_HOME", envValue(os, "HOME"), ".local/share");
+  if (applications) {
+    *applications /= "applications";
+    if (!os.createFolders(*applications, 0700).isOk()) applications.reset();
+  }
+
+  for (const auto& folder : {desktop, applications}) {
+    if (!folder) continue;
+    fs::path entry = *folder / fileName;
+    if (atomicWrite(os, entry, text).isOk()) os.setMode(entry, 0755);
+  }
+}
+
+void runShortcutScript(Platform& os, const fs::path& installPath, const fs::path& icon) {
+  std::string script = shortcutScript(utf8FromPath(installPath), utf8FromPath(icon));
+  // Waited for, so the shortcuts exist before the program is handed over; the outcome is not looked at.
+  os.startProgram("powershell.exe", {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script}, {}, true);
+}
+
+// The bundle file `name` written to `target`; a failure only means the shortcut shows no picture.
+void writeBundleFile(Platform& os, std::string_view name, const fs::path& target) {
+  if (auto bytes = readBundleFile(name)) atomicWrite(os, target, *bytes);
+}
+
+// localRoot resolved against the working directory, so that it compares with the running path and
+// the shortcuts get absolute paths even when no base folder is known.
+fs::path installFolder(Platform& os) {
+  fs::path root = localRoot(os);
+  std::error_code ec;
+  fs::path absolute = fs::absolute(root, ec);
+  return (ec ? root : absolute).lexically_normal();
+}
+
+}  // namespace
+
+InstallResult installSelf(Platform& os) {
+  fs::path running;
+  if (Status s = os.executablePath(&running); !s.isOk()) return {{}, s};
+  std::error_code ec;
+  running = fs::absolute(running, ec).lexically_normal();
+  if (ec) return {{}, Status::ioError(utf8FromPath(running) + ": " + ec.message())};
+
+  fs::path folder = installFolder(os);
+  fs::path installPath = folder / desktopStyle(os.kind()).executableName;
+  if (samePathIgnoringCase(running, installPath)) return {installPath, Status::ok()};
+
+  if (Status s = os.createFolders(folder, 0755); !s.isOk()) return {{}, s};
+  fs::path fresh = installPath;
+  fresh += ".new";
+  if (Status s = os.copyFile(running, fresh, 0755); !s.isOk()) return {{}, s};
+  // The copy's mode went through the umask; the program must stay startable by its owner and the desktop.
+  if (Status s = os.setMode(fresh, 0755); !s.isOk()) return {{}, s};
+  os.removeFile(installPath);  // fails when there is none yet, or when it runs; the rename decides
+  if (Status s = os.replace(fresh, installPath); !s.isOk()) return {{}, s};
+
+  createShortcuts(os, installPath);
+  return {installPath, Status::ok()};
+}
+
+fs::path installIcon(Platform& os) {
+  fs::path folder = installFolder(os);
+  writeBundleFile(os, "assets/poultry-app.ico", folder / "poultry-app.ico");
+  if (desktopStyle(os.kind()).shortcuts == ShortcutKind::kWindowsLinks) return folder / "poultry-app.ico";
+  fs::path png = folder / "poultry-app.png";
+  writeBundleFile(os, "assets/brand-icon-512.png", png);
+  return png;
+}
+
+void createShortcuts(Platform& os, const fs::path& installPath) {
+  fs::path icon = installIcon(os);
+  switch (desktopStyle(os.kind()).shortcuts) {
+    case ShortcutKind::kWindowsLinks:
+      runShortcutScript(os, installPath, icon);
+      break;
+    case ShortcutKind::kDesktopEntries:
+      writeDesktopEntries(os, installPath, icon);
+      break;
+  }
+}
+
+void startInstalled(Platform& os, const fs::path& installPath) {
+  os.startProgram(installPath, {"--run"}, installPath.parent_path(), false);
+}
+
+bool samePathIgnoringCase(const fs::path& a, const fs::path& b) { return sameTextIgnoringCase(a, b); }
 
 }  // namespace kavrel

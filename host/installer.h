@@ -12,7 +12,9 @@ struct InstallResult {
   Status status;
 };
 
-// Installs the running executable into localRoot() unless it already is the installed copy.
+// Installs the running executable into localRoot() unless it already is the installed copy: copies it
+// there through "<install path>.new", then writes the icon and the shortcuts. A failure leaves the
+// shortcuts alone; a half-made ".new" file stays for the next attempt to truncate.
 InstallResult installSelf(Platform& os);
 
 // Starts the installed copy with the single argument "--run", in its own folder, without waiting.
@@ -20,5 +22,14 @@ void startInstalled(Platform& os, const fs::path& installPath);
 
 // True when both paths are the same text, ignoring case.
 bool samePathIgnoringCase(const fs::path& a, const fs::path& b);
+
+// Writes the bundle's icon into the install folder ("poultry-app.ico"; on a freedesktop system also
+// "poultry-app.png", which desktops there can show) and gives the path the shortcuts use as their
+// icon, whether or not the write succeeded.
+fs::path installIcon(Platform& os);
+
+// Writes the icon and points a Desktop shortcut and a menu shortcut at `installPath`. Reports nothing:
+// a program without shortcuts still runs.
+void createShortcuts(Platform& os, const fs::path& installPath);
 
 }  // namespace kavrel
