@@ -1,0 +1,396 @@
+#include "document_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "fake_platform.h"
+
+namespace kavrel {
+namespace {
+
+using namespace std::string_literals;
+
+const fs::path kRoot = "/home/u/.local/share/Trevano/PoultryFarm";
+const fs::path kState = kRoot / "data" / "state.json";
+
+// A fake whose data folder is kRoot / "data".
+struct FarmOs : FakePlatform {
+  FarmOs() { setEnv("HOME", "/home/u"); }
+};
+
+Request request(std::string method, std::string body = "", Request::BodyState state = Request::BodyState::kComplete) {
+  Request r;
+  r.method = std::move(method);
+  r.target = "/api/state";
+  r.body = std::move(body);
+  r.bodyState = state;
+  return r;
+}
+
+std::optional<std::string> header(const Response& r, std::string_view name) {
+  std::optional<std::string_view> v = r.header(name);
+  return v ? std::optional<std::string>(*v) : std::nullopt;
+}
+
+const std::optional<std::string> kNone;
+
+// Every reply of a document route: JSON replies and error replies alike.
+void expectReply(const Response& r, int status, std::string_view body, bool error) {
+  EXPECT_EQ(status, r.status);
+  EXPECT_EQ(body, r.body);
+  EXPECT_EQ("no-store", header(r, "Cache-Control"));
+  if (error) {
+    EXPECT_EQ("text/plain; charset=utf-8", header(r, "Content-Type"));
+    EXPECT_EQ("nosniff", header(r, "X-Content-Type-Options"));
+  } else {
+    EXPECT_EQ("application/json; charset=utf-8", header(r, "Content-Type"));
+    EXPECT_EQ(kNone, header(r, "X-Content-Type-Options"));
+  }
+}
+
+TEST(DocumentRoute, Get) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> stored;  // nothing: no file
+    std::string reply;
+  };
+  const Case kCases[] = {
+      {"nothing saved yet", std::nullopt, "null"},
+      {"an object", R"({"version":1})", R"({"version":1})"},
+      {"any JSON value, spaces kept", " [1, 2]\n", " [1, 2]\n"},
+      {"the text null", "null", "null"},
+      {"not JSON", "not json", "null"},
+      {"empty", "", "null"},
+      {"a byte-order mark", "\xef\xbb\xbf{}", "null"},
+      {"a valid prefix only", R"({"a":1)", "null"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FarmOs os;
+    if (c.stored) os.addFile(kState, *c.stored);
+    Response r = jsonFileHandler(os, "state.json")(request("GET"));
+    expectReply(r, 200, c.reply, false);
+    EXPECT_EQ(std::to_string(c.reply.size()), header(r, "Content-Length"));
+    EXPECT_EQ(c.stored, os.file(kState)) << "a GET never touches the file";
+    EXPECT_EQ(0700u, os.modes.at(kRoot / "data")) << "the data folder is made on every request";
+  }
+}
+
+TEST(DocumentRoute, GetOfAnUnreadableFileFails) {
+  FarmOs os;
+  os.addFolder(kState);  // a folder where the file should be
+  expectReply(jsonFileHandler(os, "state.json")(request("GET")), 500, "{\"error\":\"read failed\"}\n", true);
+
+  FarmOs locked;
+  locked.addFile(kState, "{}");
+  locked.failOn(Op::readFile, kState);
+  Response r = jsonFileHandler(locked, "state.json")(request("GET"));
+  expectReply(r, 500, "{\"error\":\"read failed\"}\n", true);
+  EXPECT_EQ("24", header(r, "Content-Length"));
+}
+
+TEST(DocumentRoute, Post) {
+  struct Case {
+    const char* name;
+    std::string body;
+    Request::BodyState state;
+    int status;
+  };
+  const std::string kFull = R"({"ok":true})";
+  const std::string kInvalid = "{\"error\":\"invalid json\"}\n";
+  const Case kCases[] = {
+      {"an object with spaces around", " {\"a\":1} ", Request::BodyState::kComplete, 200},
+      {"null", "null", Request::BodyState::kComplete, 200},
+      {"an array", "[1,2]", Request::BodyState::kComplete, 200},
+      {"a number", "42", Request::BodyState::kComplete, 200},
+      {"a text", R"("x")", Request::BodyState::kComplete, 200},
+      {"empty", "", Request::BodyState::kComplete, 400},
+      {"trailing text", "{} x", Request::BodyState::kComplete, 400},
+      {"two values", "{}{}", Request::BodyState::kComplete, 400},
+      {"a trailing comma", "[1,]", Request::BodyState::kComplete, 400},
+      {"a byte-order mark", "\xef\xbb\xbf{}", Request::BodyState::kComplete, 400},
+      {"a NUL after the value", "{}\0"s, Request::BodyState::kComplete, 400},
+      // The transport stops reading at the size limit: what it kept may be valid on its own
+      // (digits), and must still not be stored.
+      {"too large, valid prefix", "11111111", Request::BodyState::kTooLarge, 400},
+      {"broken off, valid prefix", "[1]", Request::BodyState::kBroken, 400},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FarmOs os;
+    os.addFile(kState, "\"before\"");
+    Handler handler = jsonFileHandler(os, "state.json");
+    Response r = handler(request("POST", c.body, c.state));
+    if (c.status == 200) {
+      expectReply(r, 200, kFull, false);
+      EXPECT_EQ("11", header(r, "Content-Length"));
+      EXPECT_EQ(c.body, os.file(kState)) << "stored byte for byte";
+      EXPECT_EQ(0600u, os.modes.at(kState));
+      expectReply(handler(request("GET")), 200, c.body, false);
+    } else {
+      expectReply(r, 400, kInvalid, true);
+      EXPECT_EQ("25", header(r, "Content-Length"));
+      EXPECT_EQ("\"before\"", os.file(kState)) << "the previous document survives";
+      // An unread rest of the body is still on the connection.
+      EXPECT_EQ(c.state != Request::BodyState::kComplete, r.closeConnection);
+    }
+    EXPECT_FALSE(os.exists(kState.string() + ".tmp"));
+  }
+}
+
+TEST(DocumentRoute, PostThatCannotBeSavedFails) {
+  struct Case {
+    const char* name;
+    Op op;
+  };
+  for (const Case& c : {Case{"temporary file", Op::writeFlushed}, Case{"rename", Op::replace}}) {
+    SCOPED_TRACE(c.name);
+    FarmOs os;
+    os.addFile(kState, "[1]");
+    os.failNext(Op::createFolders);  // dataPath's own attempt is ignored; the write meets the next one
+    os.failNext(c.op);
+    Response r = jsonFileHandler(os, "state.json")(request("POST", "[2]"));
+    expectReply(r, 500, "{\"error\":\"save failed\"}\n", true);
+    EXPECT_EQ("24", header(r, "Content-Length"));
+    EXPECT_EQ("[1]", os.file(kState));
+  }
+  FarmOs noFolder;
+  noFolder.failOn(Op::createFolders, kRoot / "data");
+  expectReply(jsonFileHandler(noFolder, "state.json")(request("POST", "[2]")), 500, "{\"error\":\"save failed\"}\n",
+              true);
+  EXPECT_EQ(kNone, noFolder.file(kState));
+}
+
+TEST(DocumentRoute, OtherMethodsAreRefused) {
+  FarmOs os;
+  os.addFile(kState, "{}");
+  Handler handler = jsonFileHandler(os, "state.json");
+  for (const char* method : {"HEAD", "PUT", "DELETE", "OPTIONS", "PATCH", "TRACE", "get", "post", "FOO"}) {
+    SCOPED_TRACE(method);
+    Response r = handler(request(method, "[9]"));
+    expectReply(r, 405, "", false);
+    // A HEAD reply goes out without a length; every other one says its body is empty.
+    EXPECT_EQ(std::string(method) == "HEAD" ? kNone : std::optional<std::string>("0"), header(r, "Content-Length"));
+    EXPECT_EQ("{}", os.file(kState));
+  }
+}
+
+TEST(DocumentRoute, DocumentsAreIndependent) {
+  FarmOs os;
+  Handler state = jsonFileHandler(os, "state.json"), account = jsonFileHandler(os, "account.json");
+  EXPECT_EQ(200, state(request("POST", R"({"farm":1})")).status);
+  EXPECT_EQ(200, account(request("POST", R"({"name":"রহিম"})")).status);
+  EXPECT_EQ(R"({"farm":1})", state(request("GET")).body);
+  EXPECT_EQ(R"({"name":"রহিম"})", account(request("GET")).body);
+}
+
+TEST(AtomicWrite, ReplacesTheTargetAndLeavesNoTemporaryFile) {
+  FakePlatform os;
+  const fs::path target = "/d/sub/state.json";
+  ASSERT_TRUE(atomicWrite(os, target, "v1").isOk());
+  ASSERT_TRUE(atomicWrite(os, target, "v2").isOk());
+  EXPECT_EQ("v2", os.file(target));
+  EXPECT_FALSE(os.exists("/d/sub/state.json.tmp"));
+  EXPECT_EQ(0700u, os.modes.at("/d/sub"));
+  EXPECT_EQ(0600u, os.modes.at(target));
+  os.crash();
+  EXPECT_EQ("v2", os.file(target)) << "a finished write is on the disk";
+}
+
+TEST(AtomicWrite, AFailureAtAnyStepKeepsTheOldDocumentThroughACrash) {
+  for (Op op : {Op::createFolders, Op::writeFlushed, Op::replace}) {
+    SCOPED_TRACE(static_cast<int>(op));
+    FakePlatform os;
+    const fs::path target = "/d/state.json";
+    ASSERT_TRUE(atomicWrite(os, target, R"({"v":1})").isOk());
+    os.failNext(op);
+    EXPECT_FALSE(atomicWrite(os, target, R"({"v":2})").isOk());
+    EXPECT_EQ(R"({"v":1})", os.file(target));
+    EXPECT_FALSE(os.exists("/d/state.json.tmp")) << "no half-written temporary file is left";
+    os.crash();
+    EXPECT_EQ(R"({"v":1})", os.file(target));
+    ASSERT_TRUE(atomicWrite(os, target, R"({"v":3})").isOk()) << "the next write goes through";
+    EXPECT_EQ(R"({"v":3})", os.file(target));
+  }
+}
+
+TEST(AtomicWrite, WritersOfOneTargetTakeTurns) {
+  FakePlatform os;
+  os.writeDelay = std::chrono::microseconds(200);
+  const fs::path target = "/d/state.json";
+  std::vector<std::string> bodies;
+  for (int i = 0; i < 8; ++i) bodies.push_back("[" + std::to_string(i) + "]");
+  std::atomic<int> failures = 0;
+  std::vector<std::thread> threads;
+  for (const std::string& body : bodies)
+    threads.emplace_back([&, body] {
+      for (int k = 0; k < 10; ++k)
+        if (!atomicWrite(os, target, body).isOk()) ++failures;
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(0, failures.load());
+  EXPECT_EQ(0, os.overlaps) << "two writers shared the temporary file";
+  EXPECT_NE(bodies.end(), std::find(bodies.begin(), bodies.end(), os.file(target).value_or("")));
+}
+
+TEST(LocalRoot, BaseFolderFallbacks) {
+  using Env = std::map<std::string, std::string>;
+  struct Case {
+    const char* name;
+    Platform::Kind kind;
+    Env env;
+    fs::path root;
+  };
+  const fs::path kTail = fs::path("Trevano") / "PoultryFarm";
+  const Case kCases[] = {
+      {"LOCALAPPDATA first",
+       Platform::Kind::kWindows,
+       {{"LOCALAPPDATA", "C:/L"}, {"USERPROFILE", "C:/U"}},
+       "C:/L" / kTail},
+      {"LOCALAPPDATA first on POSIX too",
+       Platform::Kind::kPosix,
+       {{"LOCALAPPDATA", "/l"}, {"HOME", "/h"}},
+       "/l" / kTail},
+      {"empty LOCALAPPDATA counts as unset",
+       Platform::Kind::kWindows,
+       {{"LOCALAPPDATA", ""}, {"USERPROFILE", "C:/U"}},
+       "C:/U" / kTail},
+      {"Windows: USERPROFILE", Platform::Kind::kWindows, {{"USERPROFILE", "C:/U"}, {"HOME", "/h"}}, "C:/U" / kTail},
+      {"Windows: nothing set", Platform::Kind::kWindows, {{"HOME", "/h"}, {"XDG_DATA_HOME", "/x"}}, kTail},
+      {"POSIX: XDG_DATA_HOME", Platform::Kind::kPosix, {{"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/x" / kTail},
+      {"POSIX: HOME",
+       Platform::Kind::kPosix,
+       {{"XDG_DATA_HOME", ""}, {"HOME", "/h"}, {"USERPROFILE", "/u"}},
+       "/h/.local/share" / kTail},
+      {"POSIX: nothing set", Platform::Kind::kPosix, {{"HOME", ""}}, kTail},
+      {"cleaned", Platform::Kind::kPosix, {{"LOCALAPPDATA", "/a/./b/../c/"}}, "/a/c" / kTail},
+      {"Bengali folder names", Platform::Kind::kPosix, {{"LOCALAPPDATA", "/ঘর/রহিম"}}, "/ঘর/রহিম" / kTail},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform os;
+    os.osKind = c.kind;
+    os.envVars = c.env;
+    EXPECT_EQ(c.root, localRoot(os));
+    EXPECT_TRUE(os.folders.empty()) << "localRoot creates nothing";
+  }
+}
+
+// The same behaviour on the real file system.
+class RealDisk : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kavrel-store-XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(pattern));
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+  }
+  static unsigned modeOf(const fs::path& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+  }
+  static std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  fs::path dir_;
+};
+
+TEST_F(RealDisk, FoldersAndFilesArePrivate) {
+  Platform& os = systemPlatform();
+  const fs::path target = dir_ / "new" / "data" / "state.json";
+  ASSERT_TRUE(atomicWrite(os, target, " [1] ").isOk());
+  EXPECT_EQ(" [1] ", slurp(target));
+  EXPECT_EQ(0700u, modeOf(dir_ / "new"));
+  EXPECT_EQ(0700u, modeOf(dir_ / "new" / "data"));
+  EXPECT_EQ(0600u, modeOf(target));
+  EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
+
+  // A file left with wider bits by someone else is narrowed when it is written again.
+  ::chmod(target.c_str(), 0644);
+  ASSERT_TRUE(atomicWrite(os, target, "2").isOk());
+  EXPECT_EQ(0600u, modeOf(target));
+}
+
+TEST_F(RealDisk, HandlerServesTheDocument) {
+  Platform& os = systemPlatform();
+  ::setenv("LOCALAPPDATA", dir_.c_str(), 1);
+  Handler handler = jsonFileHandler(os, "state.json");
+  EXPECT_EQ("null", handler(request("GET")).body);
+  EXPECT_EQ(200, handler(request("POST", "{\"a\":\"ডিম\"}\n")).status);
+  EXPECT_EQ("{\"a\":\"ডিম\"}\n", handler(request("GET")).body);
+  const fs::path data = dir_ / "Trevano" / "PoultryFarm" / "data";
+  EXPECT_EQ("{\"a\":\"ডিম\"}\n", slurp(data / "state.json"));
+  EXPECT_EQ(0700u, modeOf(data));
+  EXPECT_EQ(0600u, modeOf(data / "state.json"));
+
+  fs::remove(data / "state.json");
+  fs::create_directory(data / "state.json");  // unreadable as a file
+  EXPECT_EQ(500, handler(request("GET")).status);
+  ::unsetenv("LOCALAPPDATA");
+}
+
+TEST_F(RealDisk, WritesThatCannotHappenKeepTheOldDocument) {
+  Platform& os = systemPlatform();
+  const fs::path target = dir_ / "state.json";
+  ASSERT_TRUE(atomicWrite(os, target, "old").isOk());
+
+  fs::create_directory(dir_ / "state.json.tmp");  // the temporary file cannot be made
+  EXPECT_FALSE(atomicWrite(os, target, "new").isOk());
+  EXPECT_EQ("old", slurp(target));
+  fs::remove(dir_ / "state.json.tmp");
+
+  std::ofstream(dir_ / "blocker") << "x";  // a file where a folder should be
+  EXPECT_FALSE(atomicWrite(os, dir_ / "blocker" / "state.json", "new").isOk());
+
+  if (::geteuid() != 0) {  // permission bits do not stop root
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(atomicWrite(os, target, "new").isOk());
+    EXPECT_EQ("old", slurp(target));
+  }
+}
+
+TEST_F(RealDisk, ConcurrentSavesLeaveOneWholeDocument) {
+  Platform& os = systemPlatform();
+  const fs::path target = dir_ / "state.json";
+  std::vector<std::string> bodies;
+  for (char c : {'a', 'b', 'c', 'd'}) bodies.push_back("[\"" + std::string(200'000, c) + "\"]");
+  std::atomic<int> failures = 0;
+  std::atomic<bool> stop = false;
+  std::atomic<int> tornReads = 0;
+  std::thread reader([&] {
+    while (!stop) {
+      std::string seen;
+      Status s = os.readFile(target, &seen);
+      if (s.isOk() && std::find(bodies.begin(), bodies.end(), seen) == bodies.end()) ++tornReads;
+    }
+  });
+  std::vector<std::thread> writers;
+  for (const std::string& body : bodies)
+    writers.emplace_back([&, body] {
+      for (int k = 0; k < 5; ++k)
+        if (!atomicWrite(os, target, body).isOk()) ++failures;
+    });
+  for (std::thread& t : writers) t.join();
+  stop = true;
+  reader.join();
+  EXPECT_EQ(0, failures.load());
+  EXPECT_EQ(0, tornReads.load()) << "a reader saw a missing or half-written document";
+  EXPECT_NE(bodies.end(), std::find(bodies.begin(), bodies.end(), slurp(target)));
+  EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
+}
+
+}  // namespace
+}  // namespace kavrel
