@@ -1,0 +1,127 @@
+// Helpers for tests that run the real host and talk to it over HTTP.
+import { spawn } from 'node:child_process';
+import { chmodSync, mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
+import http from 'node:http';
+import net from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+export const PORT = 17852;
+export const ADDRESS = `127.0.0.1:${PORT}`;
+
+export function tempDir(prefix) {
+  return mkdtempSync(join(tmpdir(), prefix));
+}
+
+// A folder of stand-in browsers that only append their arguments, one line per start, to `log`.
+export function stubBrowsers(dir, log) {
+  const bin = join(dir, 'bin');
+  mkdirSync(bin, { recursive: true });
+  const script = `#!/bin/sh\necho "$*" >> '${log}'\n`;
+  for (const name of ['microsoft-edge', 'microsoft-edge-stable', 'google-chrome', 'google-chrome-stable',
+    'chromium', 'chromium-browser', 'xdg-open']) {
+    writeFileSync(join(bin, name), script);
+    chmodSync(join(bin, name), 0o755);
+  }
+  return bin;
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Waits until the heartbeat answers, or fails after `ms`.
+export async function waitForHost(ms = 15000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    try {
+      const r = await request({ path: '/api/heartbeat' });
+      if (r.status === 200) return;
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > end) throw new Error('the host did not start serving');
+    await sleep(50);
+  }
+}
+
+// Starts `program args` with `env` added; resolves with {code, signal} when it ends.
+export function run(program, args, env) {
+  const child = spawn(program, args, { env: { ...process.env, ...env }, stdio: 'ignore' });
+  child.ended = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  return child;
+}
+
+// One request on a connection of its own. `path` goes out exactly as given (no normalising);
+// `headers` may replace Host. Resolves with {status, headers, body (Buffer)}.
+export function request({ method = 'GET', path = '/', headers = {}, body } = {}) {
+  return new Promise((resolve, reject) => {
+    const req = http.request({ host: '127.0.0.1', port: PORT, method, path, headers, agent: false }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
+      res.on('error', reject);
+    });
+    req.on('error', reject);
+    req.end(body);
+  });
+}
+
+// A raw connection: collects every byte the server sends and notes when it closes.
+export function rawConnection() {
+  const socket = net.connect(PORT, '127.0.0.1');
+  const conn = { socket, received: Buffer.alloc(0), closedAt: null };
+  conn.opened = new Promise((resolve, reject) => {
+    socket.once('connect', () => {
+      conn.openedAt = Date.now();
+      resolve();
+    });
+    socket.once('error', reject);
+  });
+  socket.on('data', (d) => {
+    conn.received = Buffer.concat([conn.received, d]);
+  });
+  socket.on('error', () => {});
+  conn.closed = new Promise((resolve) => socket.on('close', () => {
+    conn.closedAt = Date.now();
+    resolve();
+  }));
+  conn.text = () => conn.received.toString('latin1');
+  // Resolves once the received bytes satisfy `predicate`, rejects if the connection closes first.
+  conn.until = (predicate, ms = 10000) => new Promise((resolve, reject) => {
+    const check = () => {
+      if (predicate(conn.text())) return done(resolve);
+      if (conn.closedAt !== null) return done(() => reject(new Error(`closed; got: ${conn.text().slice(0, 200)}`)));
+    };
+    const timer = setTimeout(() => done(() => reject(new Error(`timed out; got: ${conn.text().slice(0, 200)}`))), ms);
+    const done = (f) => {
+      clearTimeout(timer);
+      socket.off('data', check);
+      socket.off('close', check);
+      f();
+    };
+    socket.on('data', check);
+    socket.on('close', check);
+    check();
+  });
+  return conn;
+}
+
+// Splits raw bytes into replies framed by Content-Length (no chunked replies come from the host).
+export function parseReplies(text, { heads = [] } = {}) {
+  const replies = [];
+  let rest = text;
+  while (rest.length > 0) {
+    const end = rest.indexOf('\r\n\r\n');
+    if (end < 0) break;
+    const [statusLine, ...lines] = rest.slice(0, end).split('\r\n');
+    const headers = {};
+    for (const line of lines) {
+      const colon = line.indexOf(':');
+      headers[line.slice(0, colon).toLowerCase()] = line.slice(colon + 1).trim();
+    }
+    const isHead = heads.includes(replies.length);
+    const length = isHead ? 0 : Number(headers['content-length'] ?? 0);
+    replies.push({ statusLine, status: Number(statusLine.split(' ')[1]), headers, body: rest.slice(end + 4, end + 4 + length) });
+    rest = rest.slice(end + 4 + length);
+  }
+  return replies;
+}
