@@ -1,5 +1,6 @@
 #include "json_validator.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -18,22 +19,33 @@ const Byte* skipSpace(const Byte* p, const Byte* end) {
   return p;
 }
 
-// Eight bytes at a time: does any of them need a closer look inside a string (a quote, a
-// backslash or a control character)? Exact for the whole word, whatever the byte order.
-bool wordNeedsLook(const Byte* p) {
+// Eight bytes at a time: the offset of the first byte that needs a closer look inside a string (a
+// quote, a backslash or a control character), or 8 when there is none. Each mask below has its
+// lowest set bit exactly at the first matching byte (borrows only run upwards), so on a
+// little-endian machine the lowest bit of their union finds it.
+int firstSpecial(const Byte* p) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   std::uint64_t v;
   std::memcpy(&v, p, sizeof v);
-  auto hasZero = [&](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+  auto zeroBytes = [&](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
   std::uint64_t below20 = (v - kOnes * 0x20) & ~v & kHigh;
-  return (hasZero(v ^ (kOnes * '"')) | hasZero(v ^ (kOnes * '\\')) | below20) != 0;
+  std::uint64_t mask = zeroBytes(v ^ (kOnes * '"')) | zeroBytes(v ^ (kOnes * '\\')) | below20;
+  if (mask == 0) return 8;
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(mask) / 8;
+  for (int i = 0; i < 8; ++i)
+    if (p[i] == '"' || p[i] == '\\' || p[i] < 0x20) return i;
+  return 8;
 }
 
 // Scans the rest of a string whose opening quote is already consumed. Returns the byte after the
 // closing quote, or nullptr when the string is malformed or unterminated.
 const Byte* scanString(const Byte* p, const Byte* end) {
   while (true) {
-    while (end - p >= 8 && !wordNeedsLook(p)) p += 8;
+    while (end - p >= 8) {
+      int k = firstSpecial(p);
+      p += k;
+      if (k < 8) break;
+    }
     if (p == end) return nullptr;
     Byte c = *p++;
     if (c == '"') return p;
@@ -88,67 +100,72 @@ bool isValidJson(std::string_view text) {
   // One entry per open container: true for an object, false for an array.
   bool inObject[kMaxJsonDepth];
   int depth = 0;
+  // Saved documents are mostly compact, so look at one byte before calling the space loop.
+  auto space = [&] {
+    if (p != end && *p <= ' ') p = skipSpace(p, end);
+  };
 
-  enum class Next { kValue, kKey, kAfterValue } next = Next::kValue;
-  p = skipSpace(p, end);
-  while (true) {
-    switch (next) {
-      case Next::kValue: {
-        if (p == end) return false;
-        Byte c = *p;
-        if (c == '{' || c == '[') {
-          if (depth == kMaxJsonDepth) return false;
-          inObject[depth++] = c == '{';
-          p = skipSpace(p + 1, end);
-          if (p != end && *p == (c == '{' ? '}' : ']')) {
-            ++p;
-            --depth;
-            next = Next::kAfterValue;
-          } else {
-            next = c == '{' ? Next::kKey : Next::kValue;
-          }
-          continue;
-        }
-        if (c == '"') {
-          p = scanString(p + 1, end);
-        } else if (c == 't') {
-          p = scanWord(p, end, "true");
-        } else if (c == 'f') {
-          p = scanWord(p, end, "false");
-        } else if (c == 'n') {
-          p = scanWord(p, end, "null");
-        } else {
-          p = scanNumber(p, end);
-        }
-        if (!p) return false;
-        next = Next::kAfterValue;
-        continue;
+  // A state machine over three states, written with jumps so that each state knows its successor
+  // and no state variable is dispatched on every token.
+  space();
+value:
+  if (p == end) return false;
+  switch (*p) {
+    case '{':
+    case '[': {
+      bool object = *p == '{';
+      if (depth == kMaxJsonDepth) return false;
+      inObject[depth++] = object;
+      ++p;
+      space();
+      if (p != end && *p == (object ? '}' : ']')) {
+        ++p;
+        --depth;
+        goto afterValue;
       }
-      case Next::kKey:
-        if (p == end || *p != '"') return false;
-        p = scanString(p + 1, end);
-        if (!p) return false;
-        p = skipSpace(p, end);
-        if (p == end || *p != ':') return false;
-        p = skipSpace(p + 1, end);
-        next = Next::kValue;
-        continue;
-      case Next::kAfterValue:
-        p = skipSpace(p, end);
-        if (depth == 0) return p == end;
-        if (p == end) return false;
-        if (*p == ',') {
-          p = skipSpace(p + 1, end);
-          next = inObject[depth - 1] ? Next::kKey : Next::kValue;
-        } else if (*p == (inObject[depth - 1] ? '}' : ']')) {
-          ++p;
-          --depth;
-        } else {
-          return false;
-        }
-        continue;
+      if (object) goto key;
+      goto value;
     }
+    case '"':
+      p = scanString(p + 1, end);
+      break;
+    case 't':
+      p = scanWord(p, end, "true");
+      break;
+    case 'f':
+      p = scanWord(p, end, "false");
+      break;
+    case 'n':
+      p = scanWord(p, end, "null");
+      break;
+    default:
+      p = scanNumber(p, end);
+      break;
   }
+  if (!p) return false;
+afterValue:
+  space();
+  if (depth == 0) return p == end;
+  if (p == end) return false;
+  if (*p == ',') {
+    ++p;
+    space();
+    if (inObject[depth - 1]) goto key;
+    goto value;
+  }
+  if (*p != (inObject[depth - 1] ? '}' : ']')) return false;
+  ++p;
+  --depth;
+  goto afterValue;
+key:
+  if (p == end || *p != '"') return false;
+  p = scanString(p + 1, end);
+  if (!p) return false;
+  space();
+  if (p == end || *p != ':') return false;
+  ++p;
+  space();
+  goto value;
 }
 
 }  // namespace kavrel
