@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Measures the document store on a farm-like document of about 16 MiB:
+#   1. validation throughput of the JSON validator (MB/s),
+#   2. the latency of POST /api/state to a running host, next to the floor of writing and flushing
+#      the same bytes with dd conv=fsync on the same file system, as a ratio.
+# Usage: bash bench/run.sh    (KAVREL_BUILD=<build folder with KavrelPoultryFarm>, default build/;
+#                              BENCH_ROUNDS=<saves to time>, default 9)
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="${KAVREL_BUILD:-$ROOT/build}"
+HOST_BIN="$BUILD/KavrelPoultryFarm"
+ROUNDS="${BENCH_ROUNDS:-9}"
+[ -x "$HOST_BIN" ] || { echo "no host at $HOST_BIN: build it first (cmake --build $BUILD)" >&2; exit 1; }
+
+WORK="$(mktemp -d /var/tmp/kavrel-bench.XXXXXX)"
+trap 'rm -rf "$WORK"' EXIT
+
+echo "== generating the farm document"
+node /work/shared/tools/gen-farm.mjs --years 14 --out "$WORK/farm.json" >/dev/null 2>&1
+DOC_BYTES=$(stat -c %s "$WORK/farm.json")
+echo "document: $DOC_BYTES bytes"
+
+echo "== validation"
+g++ -O2 -std=c++20 -I"$ROOT/host" "$ROOT/bench/validate_bench.cc" "$ROOT/host/json_validator.cc" -o "$WORK/validate_bench"
+"$WORK/validate_bench" "$WORK/farm.json" 3 | tee "$WORK/validate.txt"
+MBS=$(sed -n 's/.*mb_per_s=\([0-9]*\).*/\1/p' "$WORK/validate.txt")
+awk -v m="$MBS" 'BEGIN { printf "validation: %d MB/s = %.2fx the 1000 MB/s target\n", m, m / 1000 }'
+
+echo "== save latency"
+# A stub browser first on PATH keeps the host from opening a real window.
+mkdir -p "$WORK/stub" "$WORK/lad" "$WORK/home"
+for name in microsoft-edge microsoft-edge-stable google-chrome google-chrome-stable chromium chromium-browser xdg-open; do
+  printf '#!/bin/sh\nexit 0\n' >"$WORK/stub/$name"
+  chmod +x "$WORK/stub/$name"
+done
+cat >"$WORK/saves.sh" <<'INNER'
+set -eu
+WORK=$1 HOST_BIN=$2 ROUNDS=$3
+env LOCALAPPDATA="$WORK/lad" HOME="$WORK/home" PATH="$WORK/stub:$PATH" "$HOST_BIN" --run &
+HOST_PID=$!
+trap 'kill $HOST_PID 2>/dev/null || true' EXIT
+for i in $(seq 100); do
+  curl -s -o /dev/null http://127.0.0.1:17852/api/heartbeat && break
+  sleep 0.05
+done
+post() {
+  curl -s -o "$WORK/reply" -w '%{time_total}\n' -H 'Expect:' -H 'Content-Type: application/json' \
+    --data-binary @"$WORK/farm.json" http://127.0.0.1:17852/api/state
+}
+post >/dev/null  # warm up: the first save creates the folders
+grep -q '{"ok":true}' "$WORK/reply" || { echo "the host refused the document: $(cat "$WORK/reply")" >&2; exit 1; }
+for i in $(seq "$ROUNDS"); do post; done >"$WORK/post.txt"
+cmp -s "$WORK/farm.json" "$WORK/lad/Trevano/PoultryFarm/data/state.json" || { echo "stored bytes differ" >&2; exit 1; }
+for i in $(seq "$ROUNDS"); do
+  start=$(date +%s.%N)
+  dd if="$WORK/farm.json" of="$WORK/lad/floor.json" bs=4M conv=fsync status=none
+  end=$(date +%s.%N)
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
+done >"$WORK/dd.txt"
+INNER
+"$ROOT/tools/in-private-net" bash "$WORK/saves.sh" "$WORK" "$HOST_BIN" "$ROUNDS"
+
+median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+POST_MS=$(awk -v s="$(median "$WORK/post.txt")" 'BEGIN { printf "%.1f", s * 1000 }')
+DD_MS=$(awk -v s="$(median "$WORK/dd.txt")" 'BEGIN { printf "%.1f", s * 1000 }')
+echo "POST /api/state: median $POST_MS ms over $ROUNDS saves"
+echo "dd conv=fsync:   median $DD_MS ms (the floor)"
+awk -v p="$POST_MS" -v d="$DD_MS" 'BEGIN { printf "save / floor = %.2f (target <= 1.50)\n", p / d }'
