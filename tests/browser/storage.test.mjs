@@ -64,10 +64,13 @@ describe('farm document (desktop)', () => {
   test('a delete whose save fails puts the record back where it was', async () => {
     page.once('dialog', (d) => d.accept());
     const id = (await host.readState()).sheds[1].id;
-    await host.kill();
+    // The connection drops on the way to the host (a second kill would hold the port for a minute).
+    await page.route('**/api/state', (route) =>
+      route.request().method() === 'POST' ? route.abort('connectionreset') : route.continue(),
+    );
     await page.locator(`#content button[data-act="delete"][data-id="${id}"]`).click();
     assert.equal(await shell.toastSays('সংরক্ষণ হয়নি'), true);
-    await host.start();
+    await page.unroute('**/api/state');
 
     // The next save stores the list unchanged, in its old order.
     await page.locator('#addShed').click();
