@@ -16,13 +16,13 @@ using asio::ip::tcp;
 Status listenExclusively(tcp::acceptor& acceptor, unsigned short port) {
   boost::system::error_code ec;
   acceptor.open(tcp::v4(), ec);
+  SOCKET socket = ec ? INVALID_SOCKET : static_cast<SOCKET>(acceptor.native_handle());
   if (!ec) {
     BOOL on = TRUE;
-    if (::setsockopt(acceptor.native_handle(), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on),
-                     sizeof on) != 0)
+    if (::setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on), sizeof on) != 0)
       ec.assign(::WSAGetLastError(), boost::system::system_category());
   }
-  if (!ec) ::SetHandleInformation(reinterpret_cast<HANDLE>(acceptor.native_handle()), HANDLE_FLAG_INHERIT, 0);
+  if (!ec) ::SetHandleInformation(reinterpret_cast<HANDLE>(socket), HANDLE_FLAG_INHERIT, 0);
   if (!ec) acceptor.bind(tcp::endpoint(asio::ip::address_v4::loopback(), port), ec);
   if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
   if (!ec) return Status::ok();
