@@ -1,0 +1,96 @@
+// The Windows executable under Wine, headless, in a fresh Wine prefix: it starts, answers the
+// heartbeat, saves and reads back a document that lands under the LOCALAPPDATA it was given, and
+// opens its window through a stand-in Edge. Run inside tools/in-private-net: Wine shares the
+// loopback with Linux, and the fixed port belongs to this run alone.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { rm } from 'node:fs/promises';
+import { join, resolve } from 'node:path';
+import { ADDRESS, request, run, sleep, tempDir, waitForHost } from './support.mjs';
+
+const EXE = resolve(process.env.KAVREL_WINDOWS_HOST ?? '/work/main/build-windows/KavrelPoultryFarm.exe');
+const CC = 'x86_64-w64-mingw32-gcc';
+const WINDOW_ARGS = '--app=http://127.0.0.1:17852/ --window-size=1280,780 --window-position=90,60 --no-first-run';
+
+const hasWine = spawnSync('sh', ['-c', 'command -v wine && command -v wineboot'], { stdio: 'ignore' }).status === 0;
+const skip = hasWine ? false : 'wine is not installed';
+
+let dir;
+let env;
+let edgeLog;
+let lad;
+
+// "Z:\…" is how Wine names a Linux path.
+const windowsPath = (path) => `Z:${path.replaceAll('/', '\\')}`;
+
+function startHost() {
+  const command = `set LOCALAPPDATA=C:\\users\\Public\\lad&& ${windowsPath(EXE)} --run`;
+  return run('wine', ['cmd', '/c', command], env);
+}
+
+before(async () => {
+  if (skip) return;
+  assert.ok(existsSync(EXE), `no Windows executable at ${EXE} (set KAVREL_WINDOWS_HOST)`);
+  dir = tempDir('kavrel-wine-');
+  const prefix = join(dir, 'prefix');
+  env = { WINEPREFIX: prefix, WINEDEBUG: '-all', WINEDLLOVERRIDES: 'mscoree,mshtml=' };
+  const boot = spawnSync('wineboot', ['-i'], { env: { ...process.env, ...env }, stdio: 'ignore', timeout: 180000 });
+  assert.equal(boot.status, 0, 'wineboot -i failed');
+
+  // A stand-in Edge where the host looks first, so no real browser (nor xdg-open) is started.
+  const edgeDir = join(prefix, 'drive_c', 'Program Files (x86)', 'Microsoft', 'Edge', 'Application');
+  mkdirSync(edgeDir, { recursive: true });
+  const cc = spawnSync(CC, ['-O2', '-mwindows', '-municode', '-o', join(edgeDir, 'msedge.exe'),
+    new URL('fake_browser.c', import.meta.url).pathname], { stdio: 'inherit' });
+  assert.equal(cc.status, 0, `${CC} could not build the stand-in browser`);
+  edgeLog = join(edgeDir, 'msedge.exe.log');
+  lad = join(prefix, 'drive_c', 'users', 'Public', 'lad');
+
+  startHost();
+  await waitForHost(60000);
+});
+
+after(async () => {
+  if (skip || !env) return;
+  spawnSync('wineserver', ['-k'], { env: { ...process.env, ...env }, stdio: 'ignore' });
+  await rm(dir, { recursive: true, force: true });
+});
+
+const edgeLines = () => (existsSync(edgeLog) ? readFileSync(edgeLog, 'utf8').trim().split(/\r?\n/) : []);
+
+test('serves the heartbeat and the page', { skip }, async () => {
+  const beat = await request({ method: 'POST', path: '/api/heartbeat' });
+  assert.equal(beat.status, 200);
+  assert.equal(beat.body.toString(), 'ok');
+  const page = await request({ path: '/' });
+  assert.equal(page.status, 200);
+  assert.equal(page.headers['content-type'], 'text/html; charset=utf-8');
+  assert.ok(page.body.length > 0);
+});
+
+test('a saved document lands under LOCALAPPDATA and reads back', { skip }, async () => {
+  const doc = '{"version":1,"নাম":"খামার"}';
+  const headers = { Host: ADDRESS, Origin: `http://${ADDRESS}` };
+  const saved = await request({ method: 'POST', path: '/api/state', headers, body: doc });
+  assert.equal(saved.status, 200);
+  assert.equal((await request({ path: '/api/state' })).body.toString(), doc);
+  assert.equal(readFileSync(join(lad, 'Trevano', 'PoultryFarm', 'data', 'state.json'), 'utf8'), doc);
+
+  const foreign = await request({ method: 'POST', path: '/api/account', headers: { Origin: 'https://evil.example' }, body: '{}' });
+  assert.equal(foreign.status, 403);
+  assert.equal(existsSync(join(lad, 'Trevano', 'PoultryFarm', 'data', 'account.json')), false);
+});
+
+test('opens Edge in app mode, and once more for a second start', { skip }, async () => {
+  for (let i = 0; i < 100 && edgeLines().length < 1; i++) await sleep(50);
+  assert.equal(edgeLines().length, 1);
+  assert.ok(edgeLines()[0].endsWith(`msedge.exe" ${WINDOW_ARGS}`), edgeLines()[0]);
+
+  const { code } = await startHost().ended;
+  assert.equal(code, 0);
+  for (let i = 0; i < 100 && edgeLines().length < 2; i++) await sleep(50);
+  assert.equal(edgeLines().length, 2);
+  assert.equal((await request({ path: '/api/heartbeat' })).status, 200, 'the first instance still serves');
+});
