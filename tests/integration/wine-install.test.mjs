@@ -1,0 +1,214 @@
+// The Windows executable installing itself under Wine: a copy started from a download folder copies
+// itself into the Wine user's local application-data folder, writes its icon, runs the shortcut
+// script and hands over to the installed copy, which serves. Fakes record what reaches the world
+// outside: powershell.exe beside the downloaded copy (found before Wine's own, which is only a stub)
+// and msedge.exe where the host looks for Edge, so no window reaches the Linux desktop.
+// Run inside tools/in-private-net: the fixed port belongs to this run alone.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import { copyFile, mkdir, mkdtemp, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+
+const HOST = process.env.KAVREL_WINDOWS_HOST ?? '/work/main/build-windows/KavrelPoultryFarm.exe';
+const ORIGIN = 'http://127.0.0.1:17852';
+const APP_WINDOW_ARGS = '--app=http://127.0.0.1:17852/ --window-size=1280,780 --window-position=90,60 --no-first-run';
+
+// A windowless program that appends its command line and working folder to "<its own path>.log".
+const RECORDER = String.raw`
+#include <windows.h>
+#include <string>
+static std::string utf8(const wchar_t* w, int n) {
+  int size = WideCharToMultiByte(CP_UTF8, 0, w, n, nullptr, 0, nullptr, nullptr);
+  std::string s(size, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w, n, s.data(), size, nullptr, nullptr);
+  return s;
+}
+int wmain() {
+  static wchar_t exe[32768], cwd[32768];
+  DWORD n = GetModuleFileNameW(nullptr, exe, 32768);
+  std::wstring log = std::wstring(exe, n) + L".log";
+  DWORD m = GetCurrentDirectoryW(32768, cwd);
+  const wchar_t* line = GetCommandLineW();
+  std::string record = utf8(line, lstrlenW(line)) + '\0' + utf8(cwd, m) + '\0' + '\n';
+  HANDLE h = CreateFileW(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
+  DWORD written;
+  WriteFile(h, record.data(), (DWORD)record.size(), &written, nullptr);
+  CloseHandle(h);
+  return 0;
+}
+`;
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function waitFor(check, what, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+async function heartbeat() {
+  try {
+    const res = await fetch(`${ORIGIN}/api/heartbeat`, { method: 'POST', signal: AbortSignal.timeout(1000) });
+    return res.status === 200 && (await res.text()) === 'ok';
+  } catch {
+    return false;
+  }
+}
+
+let root, env, download, powershellLog, edgeLog, installDir, installed, windowsInstallDir;
+
+// The runs a recorder saw, each as { line, cwd }.
+async function runs(log) {
+  let text = '';
+  try {
+    text = await readFile(log, 'utf8');
+  } catch (e) {
+    if (e.code !== 'ENOENT') throw e;
+  }
+  return text
+    .split('\0\n')
+    .filter(Boolean)
+    .map((r) => {
+      const [line, cwd] = r.split('\0');
+      return { line, cwd };
+    });
+}
+
+// Runs a program under Wine in the foreground: Wine waits for it and passes its exit status on.
+function wine(args) {
+  return new Promise((resolve, reject) => {
+    const child = spawn('wine', args, { env, cwd: root, stdio: 'ignore' });
+    const timer = setTimeout(() => reject(new Error(`wine ${args.join(' ')} did not end`)), 60000);
+    child.on('error', reject);
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      resolve(code);
+    });
+  });
+}
+
+// The script the host hands to PowerShell, for an install folder given as a Windows path.
+function shortcutScript(folder) {
+  const q = (s) => s.replaceAll("'", "''");
+  const p = q(`${folder}\\KavrelPoultryFarm.exe`);
+  const i = q(`${folder}\\poultry-app.ico`);
+  const shortcut = "$s.TargetPath=$p; $s.WorkingDirectory=(Split-Path $p); $s.IconLocation=$i; $s.Save()";
+  return (
+    `$ws=New-Object -ComObject WScript.Shell; $p='${p}'; $i='${i}'; ` +
+    "$d=[Environment]::GetFolderPath('Desktop'); $s=$ws.CreateShortcut((Join-Path $d 'Kavrel Poultry Farm.lnk')); " +
+    `${shortcut}; ` +
+    "$m=Join-Path $env:APPDATA 'Microsoft\\Windows\\Start Menu\\Programs\\Trevano'; " +
+    'New-Item -ItemType Directory -Force -Path $m | Out-Null; ' +
+    "$s=$ws.CreateShortcut((Join-Path $m 'Kavrel Poultry Farm.lnk')); " +
+    shortcut
+  );
+}
+
+before(async () => {
+  root = await mkdtemp(path.join(tmpdir(), 'kavrel-wine-install-'));
+  const prefix = path.join(root, 'wpfx');
+  env = { ...process.env, WINEPREFIX: prefix, WINEDEBUG: '-all', WINEDLLOVERRIDES: 'mscoree,mshtml=', LANG: 'C.UTF-8' };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+
+  const recorder = path.join(root, 'recorder.exe');
+  await writeFile(path.join(root, 'recorder.cc'), RECORDER);
+  const built = spawnSync(
+    'x86_64-w64-mingw32-g++-posix',
+    ['-O1', '-static', '-mwindows', '-municode', path.join(root, 'recorder.cc'), '-o', recorder],
+    { stdio: 'inherit' },
+  );
+  assert.equal(built.status, 0, 'the recorder builds');
+
+  assert.equal(spawnSync('wineboot', ['-i'], { env, stdio: 'ignore', timeout: 120000 }).status, 0, 'wineboot');
+  const users = (await readdir(path.join(prefix, 'drive_c', 'users'))).filter((u) => u !== 'Public');
+  assert.equal(users.length, 1);
+  installDir = path.join(prefix, 'drive_c', 'users', users[0], 'AppData', 'Local', 'Trevano', 'PoultryFarm');
+  installed = path.join(installDir, 'KavrelPoultryFarm.exe');
+  windowsInstallDir = `C:\\users\\${users[0]}\\AppData\\Local\\Trevano\\PoultryFarm`;
+
+  download = path.join(root, 'Downloads', 'KavrelPoultryFarm.exe');
+  await mkdir(path.dirname(download));
+  await copyFile(HOST, download);
+  await copyFile(recorder, path.join(root, 'Downloads', 'powershell.exe'));
+  powershellLog = path.join(root, 'Downloads', 'powershell.exe.log');
+  const edgeDir = path.join(prefix, 'drive_c', 'Program Files (x86)', 'Microsoft', 'Edge', 'Application');
+  await mkdir(edgeDir, { recursive: true });
+  await copyFile(recorder, path.join(edgeDir, 'msedge.exe'));
+  edgeLog = path.join(edgeDir, 'msedge.exe.log');
+});
+
+after(async () => {
+  if (env) spawnSync('wineserver', ['-k'], { env, stdio: 'ignore', timeout: 30000 });
+  await rm(root, { recursive: true, force: true });
+});
+
+test('a copy started from a download folder installs, runs the shortcut script and hands over', async () => {
+  assert.equal(await wine([download]), 0);
+
+  assert.deepEqual(await readFile(installed), await readFile(HOST));
+  const ico = await readFile(path.join(installDir, 'poultry-app.ico'));
+  assert.equal(ico.readUInt32LE(0), 0x10000, 'an icon file');
+  assert.deepEqual(
+    (await readdir(installDir)).filter((f) => f.endsWith('.new') || f.endsWith('.tmp')),
+    [],
+  );
+
+  const folder = windowsInstallDir;
+  const scripts = await runs(powershellLog);
+  assert.equal(scripts.length, 1);
+  assert.equal(scripts[0].line, `"powershell.exe" -NoProfile -ExecutionPolicy Bypass -Command "${shortcutScript(folder)}"`);
+
+  // The installed copy serves; it runs in its own folder, so the window it opens starts there too.
+  await waitFor(heartbeat, 'the installed copy to answer the heartbeat');
+  const windows = await waitFor(async () => ((await runs(edgeLog)).length ? runs(edgeLog) : null), 'a window');
+  assert.deepEqual(windows, [
+    {
+      line: `"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe" ${APP_WINDOW_ARGS}`,
+      cwd: folder,
+    },
+  ]);
+});
+
+test('a copy started while the installed one runs cannot replace it and opens a window onto it', async () => {
+  const before = (await runs(edgeLog)).length;
+  const old = await readFile(installed);
+  // A different build, so that the left-over copy can be told from the installed one.
+  await writeFile(download, Buffer.concat([await readFile(HOST), Buffer.from('another build')]));
+
+  assert.equal(await wine([download]), 0);
+  assert.deepEqual(await readFile(installed), old);
+  assert.deepEqual(await readFile(`${installed}.new`), await readFile(download));
+  assert.equal((await runs(powershellLog)).length, 1, 'no shortcut rewritten');
+  assert.equal((await runs(edgeLog)).length, before + 1);
+  assert.ok(await heartbeat());
+});
+
+test("a user folder with a single quote and Bengali letters installs with the quote doubled", async () => {
+  const local = "C:\\users\\Public\\O'Brien রানা";
+  const folder = `${local}\\Trevano\\PoultryFarm`;
+  const unixFolder = path.join(env.WINEPREFIX, 'drive_c', 'users', 'Public', "O'Brien রানা", 'Trevano', 'PoultryFarm');
+  await copyFile(HOST, download);
+  const before = (await runs(powershellLog)).length;
+
+  // Wine fills LOCALAPPDATA itself; cmd sets it for the one program it starts.
+  const dosDownload = `Z:${download.replaceAll('/', '\\')}`;
+  assert.equal(await wine(['cmd', '/c', `set LOCALAPPDATA=${local}&& ${dosDownload}`]), 0);
+  // cmd need not wait for a windowless program: wait for the script instead.
+  const scripts = await waitFor(async () => {
+    const r = await runs(powershellLog);
+    return r.length > before ? r : null;
+  }, 'the shortcut script');
+
+  assert.deepEqual(await readFile(path.join(unixFolder, 'KavrelPoultryFarm.exe')), await readFile(HOST));
+  assert.ok((await stat(path.join(unixFolder, 'poultry-app.ico'))).size > 0);
+  assert.equal(scripts.length, before + 1);
+  assert.ok(scripts.at(-1).line.endsWith(`-Command "${shortcutScript(folder)}"`), scripts.at(-1).line);
+  assert.ok(scripts.at(-1).line.includes("$p='C:\\users\\Public\\O''Brien রানা\\Trevano"));
+});
