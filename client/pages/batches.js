@@ -18,6 +18,7 @@ import {
   field,
   fileToDataURL,
   modal,
+  rowButtons,
   selectField,
   setActions,
   textareaField,
@@ -38,10 +39,7 @@ function card(b) {
   <div class="big" style="margin-top:10px">${bnBird(k.live)}</div>
   <div class="small">শুরু ${fmtDate(b.startDate)} · বয়স ${k.age} দিন · শেড ${esc(b.shed)}</div>
   <div class="small" style="margin-top:5px">মৃত্যু ${qty(k.deaths)} · হার ${k.rate}%</div>
-  <div class="actionrow" style="margin-top:10px">
-    <button type="button" class="secondary" data-act="edit" data-id="${esc(b.id)}">এডিট</button>
-    <button type="button" class="danger" data-act="delete" data-id="${esc(b.id)}">ডিলিট</button>
-  </div>
+  <div class="actionrow" style="margin-top:10px">${rowButtons(b.id)}</div>
 </div>`;
 }
 

@@ -10,15 +10,12 @@ import {
   del,
   field,
   modal,
+  rowButtons,
   selectField,
   setActions,
   textareaField,
   upsert,
 } from '../ui/framework.js';
-
-const rowButtons = (id) =>
-  `<button type="button" class="secondary" data-act="edit" data-id="${esc(id)}">এডিট</button> ` +
-  `<button type="button" class="danger" data-act="delete" data-id="${esc(id)}">ডিলিট</button>`;
 
 const row = (r) => `<tr>
   <td><b>${esc(r.name)}</b></td>

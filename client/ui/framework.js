@@ -43,6 +43,12 @@ export const actionBtn = (id, text, kind = 'primary') =>
 const fieldId = (name) => `f-${esc(name)}`;
 const fieldClass = (cls) => (cls ? `field ${esc(cls)}` : 'field');
 
+// The "এডিট" and "ডিলিট" buttons of one record's row or card; the shell's click listener routes them
+// to the page's row actions with the record's id.
+export const rowButtons = (id) =>
+  `<button type="button" class="secondary" data-act="edit" data-id="${esc(id)}">এডিট</button> ` +
+  `<button type="button" class="danger" data-act="delete" data-id="${esc(id)}">ডিলিট</button>`;
+
 export function field(label, name, value = '', type = 'text', cls) {
   const step = type === 'number' ? ' step="any"' : '';
   const val = type === 'file' ? '' : ` value="${esc(value)}"`; // a file input cannot carry a value
