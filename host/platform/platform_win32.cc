@@ -230,10 +230,9 @@ class Win32Platform : public Platform {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     // With no application name CreateProcessW finds a bare name such as "rundll32" the way the
-    // shell does. CREATE_NO_WINDOW keeps a console program (PowerShell) from flashing a window;
-    // it does not affect programs with windows of their own.
-    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
-                          nullptr, workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process))
+    // shell does. Default creation flags: a console program such as PowerShell shows its console.
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process))
       return win32Error(program, ::GetLastError());
     Handle processHandle(process.hProcess), threadHandle(process.hThread);
     if (!wait) return Status::ok();
