@@ -316,6 +316,8 @@ describe('start-up', () => {
     const second = run(HOST, ['--run'], env);
     const { code } = await second.ended;
     assert.equal(code, 0);
+    // The browser is started without waiting, so its line may land just after the host has ended.
+    for (let i = 0; i < 100 && browserLog().split('\n').length < 3; i++) await sleep(50);
     assert.equal(browserLog(), `${WINDOW_ARGS}\n${WINDOW_ARGS}\n`);
     assert.equal((await request({ path: '/api/heartbeat' })).status, 200, 'the first instance still serves');
   });
