@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { rm } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
-import { ADDRESS, request, run, sleep, tempDir, waitForHost } from './support.mjs';
+import { ADDRESS, parseReplies, rawConnection, request, run, sleep, tempDir, waitForHost } from './support.mjs';
 
 const EXE = resolve(process.env.KAVREL_WINDOWS_HOST ?? '/work/main/build-windows/KavrelPoultryFarm.exe');
 const CC = 'x86_64-w64-mingw32-gcc';
@@ -68,6 +68,19 @@ test('serves the heartbeat and the page', { skip }, async () => {
   assert.equal(page.status, 200);
   assert.equal(page.headers['content-type'], 'text/html; charset=utf-8');
   assert.ok(page.body.length > 0);
+});
+
+test('a kept-alive connection waits idle and serves the next request', { skip }, async () => {
+  const heartbeat = 'GET /api/heartbeat HTTP/1.1\r\nHost: 127.0.0.1:17852\r\n\r\n';
+  const conn = rawConnection();
+  await conn.opened;
+  conn.socket.write(heartbeat + heartbeat);  // pipelined
+  await conn.until((t) => parseReplies(t).length === 2);
+  await sleep(1000);
+  conn.socket.write(heartbeat);
+  await conn.until((t) => parseReplies(t).length === 3);
+  assert.deepEqual(parseReplies(conn.text()).map((r) => r.body), ['ok', 'ok', 'ok']);
+  conn.socket.destroy();
 });
 
 test('a saved document lands under LOCALAPPDATA and reads back', { skip }, async () => {
