@@ -78,12 +78,8 @@ export class Host {
     return host;
   }
 
-  /**
-   * Starts the host over this LOCALAPPDATA. After a kill the old connections keep the port in TIME_WAIT
-   * for up to a minute, and a host that cannot bind ends at once (the port is its single-instance lock),
-   * so a start after a kill retries until one stays up.
-   */
-  async start(timeoutMs = 90000) {
+  /** Starts the host over this LOCALAPPDATA and waits until it serves. */
+  async start() {
     if (await answers(APP_URL)) throw new Error('port 17852 is already taken: run the tests in tools/in-private-net');
     const env = {
       ...process.env,
@@ -91,20 +87,13 @@ export class Host {
       HOME: this.root,
       PATH: `${this.stubDir}:${process.env.PATH}`,
     };
-    const end = Date.now() + timeoutMs;
-    for (;;) {
-      const proc = spawn(HOST_BINARY, ['--run'], { env, stdio: 'ignore' });
-      let exited = false;
-      proc.on('exit', () => (exited = true));
-      proc.on('error', () => (exited = true));
-      await waitUntil(async () => exited || (await answers(APP_URL)), 'the host to serve', 10000);
-      if (!exited) {
-        this.proc = proc;
-        return;
-      }
-      if (Date.now() > end) throw new Error(`host keeps exiting at start-up (${HOST_BINARY})`);
-      await sleep(1000);
-    }
+    const proc = spawn(HOST_BINARY, ['--run'], { env, stdio: 'ignore' });
+    let exited = false;
+    proc.on('exit', () => (exited = true));
+    proc.on('error', () => (exited = true));
+    await waitUntil(async () => exited || (await answers(APP_URL)), 'the host to serve', 10000);
+    if (exited) throw new Error(`the host ended at start-up (${HOST_BINARY})`);
+    this.proc = proc;
   }
 
   /** Ends the process at once, as a crash would; the stored files stay. */

@@ -64,7 +64,7 @@ describe('farm document (desktop)', () => {
   test('a delete whose save fails puts the record back where it was', async () => {
     page.once('dialog', (d) => d.accept());
     const id = (await host.readState()).sheds[1].id;
-    // The connection drops on the way to the host (a second kill would hold the port for a minute).
+    // The connection drops on the way to the host.
     await page.route('**/api/state', (route) =>
       route.request().method() === 'POST' ? route.abort('connectionreset') : route.continue(),
     );

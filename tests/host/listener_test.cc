@@ -27,5 +27,23 @@ TEST(Listener, HoldsItsPortAlone) {
   EXPECT_TRUE(listenExclusively(third, bound.port()).isOk()) << "the port is free again once released";
 }
 
+// A host restarted after a crash must not wait for the old connections to leave TIME_WAIT.
+TEST(Listener, RebindsWhileOldConnectionsLinger) {
+  boost::asio::io_context io;
+  tcp::acceptor first(io);
+  ASSERT_TRUE(listenExclusively(first, 0).isOk());
+  const unsigned short port = first.local_endpoint().port();
+
+  tcp::socket client(io), served(io);
+  client.connect(first.local_endpoint());
+  first.accept(served);
+  served.close();  // the side that closes first keeps the connection in TIME_WAIT
+  client.close();
+  first.close();
+
+  tcp::acceptor second(io);
+  EXPECT_TRUE(listenExclusively(second, port).isOk());
+}
+
 }  // namespace
 }  // namespace kavrel

@@ -181,6 +181,8 @@ test('a second start opens one more window onto the running copy', async () => {
   const servingPid = (await processesOf(installed))[0].pid;
 
   assert.deepEqual(await runToEnd(installed), { code: 0, signal: null });
+  // The browser is started without waiting for it, so its record may land after the host has ended.
+  await waitFor(async () => (await browserCalls()).length > before, 'the window of the second start');
   const calls = await browserCalls();
   assert.equal(calls.length, before + 1);
   assert.deepEqual(calls.at(-1).slice(1), APP_WINDOW_ARGS);
