@@ -16,7 +16,7 @@ WORK="$(mktemp -d /var/tmp/kavrel-bench.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
 
 echo "== generating the farm document"
-node /work/shared/tools/gen-farm.mjs --years 14 --out "$WORK/farm.json" >/dev/null 2>&1
+node "$ROOT/../shared/tools/gen-farm.mjs" --years 14 --out "$WORK/farm.json" >/dev/null 2>&1
 DOC_BYTES=$(stat -c %s "$WORK/farm.json")
 echo "document: $DOC_BYTES bytes"
 

@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
@@ -80,7 +81,21 @@ void Session::onHeader(beast::error_code ec) {
 
 void Session::readBody() {
   if (parser_->is_done()) return onBody({});
+  if (auto length = parser_->content_length(); length && !parser_->chunked()) return readSizedBody(*length);
   http::async_read(stream_, buffer_, *parser_,
+                   [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
+}
+
+// A body of known length (what the client always sends) goes straight from the socket into the
+// request's string in large reads: a 16 MiB save then costs a few system calls instead of hundreds of
+// 64 KiB parser rounds and a second copy. The header parser has already refused a length over kMaxBody.
+void Session::readSizedBody(std::size_t length) {
+  std::string& body = parser_->get().body();
+  body.resize(length);
+  const std::size_t early = asio::buffer_copy(asio::buffer(body), buffer_.data());  // came with the header
+  buffer_.consume(early);
+  auto atMost4MiB = [](const beast::error_code& ec, std::size_t) -> std::size_t { return ec ? 0 : 4u << 20; };
+  asio::async_read(stream_, asio::buffer(body.data() + early, length - early), atMost4MiB,
                    [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
 }
 

@@ -224,6 +224,17 @@ describe('documents', () => {
 describe('connections', () => {
   const heartbeat = 'GET /api/heartbeat HTTP/1.1\r\nHost: 127.0.0.1:17852\r\n\r\n';
 
+  test('a body that arrives with the next request is read to its length and no further', async () => {
+    const doc = '{"pipelined":[1,2,3]}';
+    const conn = rawConnection();
+    await conn.opened;
+    conn.socket.write(`POST /api/state HTTP/1.1\r\nHost: 127.0.0.1:17852\r\nContent-Length: ${doc.length}\r\n\r\n${doc}` +
+      'GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:17852\r\nConnection: close\r\n\r\n');
+    await conn.closed;
+    const replies = parseReplies(conn.text());
+    assert.deepEqual(replies.map((r) => [r.status, r.body]), [[200, '{"ok":true}'], [200, doc]]);
+  });
+
   test('pipelined requests are answered in order on one connection', async () => {
     const conn = rawConnection();
     await conn.opened;
