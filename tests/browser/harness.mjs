@@ -6,6 +6,7 @@ import { mkdtemp, mkdir, writeFile, readFile, rm, chmod } from 'node:fs/promises
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { waitFor } from '../integration/support.mjs';
 
 export const HOST_BINARY = process.env.KAVREL_HOST ?? '/work/main/build/KavrelPoultryFarm';
 export const CHROMIUM = process.env.KAVREL_CHROMIUM ?? '/usr/bin/chromium';
@@ -22,17 +23,6 @@ const STUB_BROWSERS = [
   'chromium-browser',
   'xdg-open',
 ];
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function waitUntil(check, what, timeoutMs = 10000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    if (await check()) return;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
 
 async function answers(url) {
   try {
@@ -91,7 +81,7 @@ export class Host {
     let exited = false;
     proc.on('exit', () => (exited = true));
     proc.on('error', () => (exited = true));
-    await waitUntil(async () => exited || (await answers(APP_URL)), 'the host to serve', 10000);
+    await waitFor(async () => exited || (await answers(APP_URL)), 'the host to serve', 10000);
     if (exited) throw new Error(`the host ended at start-up (${HOST_BINARY})`);
     this.proc = proc;
   }

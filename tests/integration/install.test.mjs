@@ -8,6 +8,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { chmod, copyFile, mkdir, mkdtemp, readFile, readdir, readlink, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { heartbeat, waitFor } from './support.mjs';
 
 const HOST = process.env.KAVREL_HOST ?? '/work/main/build/KavrelPoultryFarm';
 const ORIGIN = 'http://127.0.0.1:17852';
@@ -18,26 +19,8 @@ const APP_WINDOW_ARGS = [
   '--no-first-run',
 ];
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function waitFor(check, what, timeoutMs = 10000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
 
-async function heartbeat() {
-  try {
-    const res = await fetch(`${ORIGIN}/api/heartbeat`, { method: 'POST', signal: AbortSignal.timeout(1000) });
-    return res.status === 200 && (await res.text()) === 'ok';
-  } catch {
-    return false;
-  }
-}
 
 // The user's folder holds Bengali letters, blanks, quotes, $, ` and a backslash, which every path
 // and every entry must survive.

@@ -28,6 +28,27 @@ export function stubBrowsers(dir, log) {
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Polls `check` until it gives a truthy value, which it returns; fails after `timeoutMs`.
+export async function waitFor(check, what, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+// True when the host on the fixed port answers the heartbeat.
+export async function heartbeat() {
+  try {
+    const res = await fetch(`http://${ADDRESS}/api/heartbeat`, { method: 'POST', signal: AbortSignal.timeout(1000) });
+    return res.status === 200 && (await res.text()) === 'ok';
+  } catch {
+    return false;
+  }
+}
+
 // Waits until the heartbeat answers, or fails after `ms`.
 export async function waitForHost(ms = 15000) {
   const end = Date.now() + ms;

@@ -10,9 +10,9 @@ import { spawn, spawnSync } from 'node:child_process';
 import { copyFile, mkdir, mkdtemp, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { heartbeat, waitFor } from './support.mjs';
 
 const HOST = process.env.KAVREL_WINDOWS_HOST ?? '/work/main/build-windows/KavrelPoultryFarm.exe';
-const ORIGIN = 'http://127.0.0.1:17852';
 const APP_WINDOW_ARGS = '--app=http://127.0.0.1:17852/ --window-size=1280,780 --window-position=90,60 --no-first-run';
 
 // A windowless program that appends its command line and working folder to "<its own path>.log".
@@ -40,26 +40,8 @@ int wmain() {
 }
 `;
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function waitFor(check, what, timeoutMs = 20000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
 
-async function heartbeat() {
-  try {
-    const res = await fetch(`${ORIGIN}/api/heartbeat`, { method: 'POST', signal: AbortSignal.timeout(1000) });
-    return res.status === 200 && (await res.text()) === 'ok';
-  } catch {
-    return false;
-  }
-}
 
 let root, env, download, powershellLog, edgeLog, installDir, installed, windowsInstallDir;
 
@@ -166,8 +148,8 @@ test('a copy started from a download folder installs, runs the shortcut script a
   assert.equal(scripts[0].line, `"powershell.exe" -NoProfile -ExecutionPolicy Bypass -Command "${shortcutScript(folder)}"`);
 
   // The installed copy serves; it runs in its own folder, so the window it opens starts there too.
-  await waitFor(heartbeat, 'the installed copy to answer the heartbeat');
-  const windows = await waitFor(async () => ((await runs(edgeLog)).length ? runs(edgeLog) : null), 'a window');
+  await waitFor(heartbeat, 'the installed copy to answer the heartbeat', 20000);
+  const windows = await waitFor(async () => ((await runs(edgeLog)).length ? runs(edgeLog) : null), 'a window', 20000);
   assert.deepEqual(windows, [
     {
       line: `"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe" ${APP_WINDOW_ARGS}`,
@@ -204,7 +186,7 @@ test("a user folder with a single quote and Bengali letters installs with the qu
   const scripts = await waitFor(async () => {
     const r = await runs(powershellLog);
     return r.length > before ? r : null;
-  }, 'the shortcut script');
+  }, 'the shortcut script', 20000);
 
   assert.deepEqual(await readFile(path.join(unixFolder, 'KavrelPoultryFarm.exe')), await readFile(HOST));
   assert.ok((await stat(path.join(unixFolder, 'poultry-app.ico'))).size > 0);
