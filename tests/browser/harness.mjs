@@ -6,9 +6,8 @@ import { mkdtemp, mkdir, writeFile, readFile, rm, chmod } from 'node:fs/promises
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { waitFor } from '../integration/support.mjs';
+import { HOST_BINARY, waitFor } from '../integration/support.mjs';
 
-export const HOST_BINARY = process.env.KAVREL_HOST ?? '/work/main/build/KavrelPoultryFarm';
 export const CHROMIUM = process.env.KAVREL_CHROMIUM ?? '/usr/bin/chromium';
 export const ORIGIN = 'http://127.0.0.1:17852';
 export const APP_URL = `${ORIGIN}/`;

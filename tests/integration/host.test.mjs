@@ -5,13 +5,12 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { rm } from 'node:fs/promises';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import {
-  ADDRESS, parseReplies, rawConnection, request, run, sleep, stubBrowsers, tempDir, waitForHost,
+  ADDRESS, BUILD_DIR, HOST_BINARY, parseReplies, rawConnection, request, run, sleep, stubBrowsers, tempDir, waitForHost,
 } from './support.mjs';
 
-const HOST = process.env.KAVREL_HOST ?? '/work/main/build/KavrelPoultryFarm';
-const BUILD_DIR = process.env.KAVREL_BUILD_DIR ?? dirname(HOST);
+const HOST = HOST_BINARY;
 const ASSETS = new URL('../../assets/', import.meta.url).pathname;
 const WINDOW_ARGS = '--app=http://127.0.0.1:17852/ --window-size=1280,780 --window-position=90,60 --no-first-run';
 

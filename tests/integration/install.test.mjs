@@ -8,9 +8,9 @@ import { spawn, spawnSync } from 'node:child_process';
 import { chmod, copyFile, mkdir, mkdtemp, readFile, readdir, readlink, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { heartbeat, waitFor } from './support.mjs';
+import { HOST_BINARY, heartbeat, waitFor } from './support.mjs';
 
-const HOST = process.env.KAVREL_HOST ?? '/work/main/build/KavrelPoultryFarm';
+const HOST = HOST_BINARY;
 const ORIGIN = 'http://127.0.0.1:17852';
 const APP_WINDOW_ARGS = [
   '--app=http://127.0.0.1:17852/',

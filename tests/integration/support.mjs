@@ -4,7 +4,14 @@ import { chmodSync, mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+// The executables under test: the test command sets these; by default the project's own build folders.
+const REPO = fileURLToPath(new URL('../../', import.meta.url));
+export const HOST_BINARY = process.env.KAVREL_HOST ?? join(REPO, 'build/KavrelPoultryFarm');
+export const WINDOWS_HOST = process.env.KAVREL_WINDOWS_HOST ?? join(REPO, 'build-windows/KavrelPoultryFarm.exe');
+export const BUILD_DIR = process.env.KAVREL_BUILD_DIR ?? dirname(HOST_BINARY);
 
 export const PORT = 17852;
 export const ADDRESS = `127.0.0.1:${PORT}`;

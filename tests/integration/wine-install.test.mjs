@@ -10,9 +10,9 @@ import { spawn, spawnSync } from 'node:child_process';
 import { copyFile, mkdir, mkdtemp, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { heartbeat, waitFor } from './support.mjs';
+import { WINDOWS_HOST, heartbeat, waitFor } from './support.mjs';
 
-const HOST = process.env.KAVREL_WINDOWS_HOST ?? '/work/main/build-windows/KavrelPoultryFarm.exe';
+const HOST = WINDOWS_HOST;
 const APP_WINDOW_ARGS = '--app=http://127.0.0.1:17852/ --window-size=1280,780 --window-position=90,60 --no-first-run';
 
 // A windowless program that appends its command line and working folder to "<its own path>.log".

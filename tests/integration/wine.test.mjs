@@ -8,9 +8,11 @@ import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { rm } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
-import { ADDRESS, parseReplies, rawConnection, request, run, sleep, tempDir, waitForHost } from './support.mjs';
+import {
+  ADDRESS, WINDOWS_HOST, parseReplies, rawConnection, request, run, sleep, tempDir, waitForHost,
+} from './support.mjs';
 
-const EXE = resolve(process.env.KAVREL_WINDOWS_HOST ?? '/work/main/build-windows/KavrelPoultryFarm.exe');
+const EXE = resolve(WINDOWS_HOST);
 const CC = 'x86_64-w64-mingw32-gcc';
 const WINDOW_ARGS = '--app=http://127.0.0.1:17852/ --window-size=1280,780 --window-position=90,60 --no-first-run';
 
