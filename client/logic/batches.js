@@ -16,7 +16,7 @@ export const BATCH_PHOTO_QUALITY = 0.86;
 
 const STATUS_TAG = new Map([
   ['চলমান', 'ok'],
-  ['বিক্রয়ের জন্য প্রস্তুত', 'warn'],
+  ['বিক্রয়ের জন্য প্রস্তুত', 'warn'],
   [BATCH_FINISHED, 'bad'],
   ['স্থগিত', 'warn'],
 ]);

@@ -135,18 +135,18 @@ export const SHED_IN_USE = 'চালু'; // only sheds in use count toward the
 export const BATCH_FINISHED = 'শেষ'; // finished batches are left out of live-bird totals
 export const SALE_LIVE_BIRDS = 'লাইভ মুরগী'; // reduces the live birds of the sale's batch
 export const SALE_EGGS = 'ডিম'; // reduces the farm's egg stock
-export const LAYER = 'লেয়ার'; // the egg form proposes the first batch of this type
+export const LAYER = 'লেয়ার'; // the egg form proposes the first batch of this type
 export const PAYMENT_FROM_CUSTOMER = 'customer';
 export const PAYMENT_TO_SUPPLIER = 'supplier';
 
 // The choices each form offers, in the order it offers them. Stored records may hold other values.
-export const FLOCK_TYPES = Object.freeze(['ব্রয়লার', LAYER, 'সোনালী', 'কক', 'মিক্সড']);
+export const FLOCK_TYPES = Object.freeze(['ব্রয়লার', LAYER, 'সোনালী', 'কক', 'মিক্সড']);
 export const SHED_STATUSES = Object.freeze([SHED_IN_USE, 'বন্ধ', 'মেরামত']);
-export const BATCH_STATUSES = Object.freeze(['চলমান', 'বিক্রয়ের জন্য প্রস্তুত', BATCH_FINISHED, 'স্থগিত']);
+export const BATCH_STATUSES = Object.freeze(['চলমান', 'বিক্রয়ের জন্য প্রস্তুত', BATCH_FINISHED, 'স্থগিত']);
 export const FEED_UNITS = Object.freeze(['কেজি', 'বস্তা', 'টন']);
 export const MEDICINE_CATEGORIES = Object.freeze([
   'ভ্যাকসিন',
-  'অ্যান্টিবায়োটিক',
+  'অ্যান্টিবায়োটিক',
   'ভিটামিন',
   'মিনারেল',
   'ডিসইনফেকট্যান্ট',
@@ -173,7 +173,7 @@ export const EXPENSE_CATEGORIES = Object.freeze([
   'লিটার/বিছানা',
   'জীবাণুনাশক',
   'পানি',
-  'ভাড়া',
+  'ভাড়া',
   'অন্যান্য',
 ]);
 
@@ -193,7 +193,7 @@ function demoSettings() {
     email: '',
     website: '',
     tradeLicense: '',
-    invoiceNote: 'আমাদের ফার্ম থেকে ক্রয়ের জন্য ধন্যবাদ।',
+    invoiceNote: 'আমাদের ফার্ম থেকে ক্রয়ের জন্য ধন্যবাদ।',
     logo: '',
     lowFeed: 100,
     lowMedicine: 10,
@@ -211,13 +211,13 @@ export function seed() {
   const shed2 = 'শেড-২';
   const br = 'BR-2609-A';
   const ly = 'LY-2607-A';
-  const starter = 'ব্রয়লার স্টার্টার';
-  const grower = 'ব্রয়লার গ্রোয়ার';
-  const layerFeed = 'লেয়ার ফিড';
+  const starter = 'ব্রয়লার স্টার্টার';
+  const grower = 'ব্রয়লার গ্রোয়ার';
+  const layerFeed = 'লেয়ার ফিড';
   const vitamin = 'ভিটামিন AD3E';
   const vaccine = 'নিউক্যাসল ভ্যাকসিন';
   const shop = 'আল-আমিন জেনারেল স্টোর';
-  const trader = 'হাসান মুরগীর আড়ত';
+  const trader = 'হাসান মুরগীর আড়ত';
   const hatchery = 'শ্রীমঙ্গল হ্যাচারি';
   const feedDealer = 'নূর ফিড এজেন্সি';
   const medicineHouse = 'সুরমা পোল্ট্রি মেডিসিন হাউস';
@@ -226,8 +226,8 @@ export function seed() {
     version: 1,
     settings: demoSettings(),
     sheds: [
-      { id: 'SH-1', name: shed1, type: 'ব্রয়লার', capacity: 1500, status: 'চালু', note: 'মেইন ব্রয়লার শেড' },
-      { id: 'SH-2', name: shed2, type: 'লেয়ার', capacity: 1200, status: 'চালু', note: 'ডিম উৎপাদন শেড' },
+      { id: 'SH-1', name: shed1, type: 'ব্রয়লার', capacity: 1500, status: 'চালু', note: 'মেইন ব্রয়লার শেড' },
+      { id: 'SH-2', name: shed2, type: 'লেয়ার', capacity: 1200, status: 'চালু', note: 'ডিম উৎপাদন শেড' },
     ],
     batches: [
       {
@@ -235,7 +235,7 @@ export function seed() {
         batchNo: br,
         shedId: 'SH-1',
         shed: shed1,
-        type: 'ব্রয়লার',
+        type: 'ব্রয়লার',
         breed: 'কব ৫০০',
         startDate: '2026-09-01',
         initialBirds: 1000,
@@ -250,7 +250,7 @@ export function seed() {
         batchNo: ly,
         shedId: 'SH-2',
         shed: shed2,
-        type: 'লেয়ার',
+        type: 'লেয়ার',
         breed: 'হাই-লাইন ব্রাউন',
         startDate: '2026-07-10',
         initialBirds: 800,
@@ -273,7 +273,7 @@ export function seed() {
         rate: 70,
         total: 70000,
         paid: 50000,
-        note: '১ দিন বয়সী বাচ্চা',
+        note: '১ দিন বয়সী বাচ্চা',
       },
       {
         id: 'CP-2',
@@ -286,7 +286,7 @@ export function seed() {
         rate: 95,
         total: 76000,
         paid: 60000,
-        note: 'লেয়ার বাচ্চা',
+        note: 'লেয়ার বাচ্চা',
       },
     ],
     feeds: [
@@ -496,7 +496,7 @@ export function seed() {
         rate: 420,
         total: 8400,
         paid: 8400,
-        note: 'ট্রায়াল সেল',
+        note: 'ট্রায়াল সেল',
       },
     ],
     customers: [
@@ -524,7 +524,7 @@ export function seed() {
         party: shop,
         amount: 200,
         method: 'ক্যাশ',
-        note: 'বাকি আদায়',
+        note: 'বাকি আদায়',
       },
     ],
     expenses: [

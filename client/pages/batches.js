@@ -37,7 +37,7 @@ function card(b) {
     <div><span class="tag ${k.tag}">${esc(b.status)}</span></div>
   </div>
   <div class="big" style="margin-top:10px">${bnBird(k.live)}</div>
-  <div class="small">শুরু ${fmtDate(b.startDate)} · বয়স ${k.age} দিন · শেড ${esc(b.shed)}</div>
+  <div class="small">শুরু ${fmtDate(b.startDate)} · বয়স ${k.age} দিন · শেড ${esc(b.shed)}</div>
   <div class="small" style="margin-top:5px">মৃত্যু ${qty(k.deaths)} · হার ${k.rate}%</div>
   <div class="actionrow" style="margin-top:10px">${rowButtons(b.id)}</div>
 </div>`;

@@ -35,13 +35,13 @@ export function renderDashboard(c) {
   ${stat('বর্তমান মুরগী', bnBird(f.birds), `ধারণ ক্ষমতা ${bnBird(f.capacity)}`, 'var(--green)')}
   ${stat('আজকের ডিম', eggsFmt(f.todayEggs), `স্টক ${eggsFmt(f.eggStock)}`, 'var(--gold)')}
   ${stat('ফিড স্টক', kg(f.feedStock), `${f.lowFeedCount}টি Low Stock`, 'var(--pink)')}
-  ${stat('আজ মৃত্যু', `${qty(f.todayDeaths)} টি`, f.mortalityAlert ? 'সতর্কতা প্রয়োজন' : 'স্বাভাবিক', 'var(--red)')}
+  ${stat('আজ মৃত্যু', `${qty(f.todayDeaths)} টি`, f.mortalityAlert ? 'সতর্কতা প্রয়োজন' : 'স্বাভাবিক', 'var(--red)')}
 </div>
 <div class="grid g4" style="${ROW_GAP}">
-  ${stat('মোট বিক্রয়', money(f.sales), `${f.salesCount}টি চালান`, 'var(--gold)')}
-  ${stat('মোট ক্রয়/ইনপুট', money(f.inputCosts), 'বাচ্চা + ফিড + ওষুধ', 'var(--green)')}
+  ${stat('মোট বিক্রয়', money(f.sales), `${f.salesCount}টি চালান`, 'var(--gold)')}
+  ${stat('মোট ক্রয়/ইনপুট', money(f.inputCosts), 'বাচ্চা + ফিড + ওষুধ', 'var(--green)')}
   ${stat('অন্যান্য খরচ', money(f.otherCosts), `${f.expenseCount}টি খরচ`, 'var(--red)')}
-  ${stat('আনুমানিক ফলাফল', money(f.result), 'বিক্রয় - ইনপুট - খরচ', f.result >= 0 ? 'var(--green)' : 'var(--red)')}
+  ${stat('আনুমানিক ফলাফল', money(f.result), 'বিক্রয় - ইনপুট - খরচ', f.result >= 0 ? 'var(--green)' : 'var(--red)')}
 </div>
 <div class="grid g2" style="${ROW_GAP}">
   <div class="card" id="dashRunning"><h3>চলমান ব্যাচ</h3>${batchList}</div>
@@ -50,7 +50,7 @@ export function renderDashboard(c) {
 <div class="grid g2" style="${ROW_GAP}">
   <div class="card" id="dashDues"><h3>বাকি হিসাব</h3>
     ${line('ক্রেতার বাকি', money(f.customerDues))}
-    ${line('সাপ্লায়ার বাকি', money(f.supplierDues))}
+    ${line('সাপ্লায়ার বাকি', money(f.supplierDues))}
   </div>
   <div class="card" id="dashToday"><h3>আজকের কাজ</h3>
     <div class="actionrow">

@@ -22,7 +22,7 @@ export function updateStatusUI() {
       sumLine('বর্তমান মুরগী', bnBird(f.birds), 'var(--green)'),
       sumLine('আজকের ডিম', eggsFmt(f.todayEggs), 'var(--gold)'),
       sumLine('আজ মৃত্যু', qty(f.todayDeaths), 'var(--red)'),
-      sumLine('মোট বিক্রয়', money(f.sales)),
+      sumLine('মোট বিক্রয়', money(f.sales)),
       sumLine('মোট খরচ', money(f.otherCosts)),
       sumLine('ক্রেতার বাকি', money(f.customerDues)),
     ].join('');

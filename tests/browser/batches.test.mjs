@@ -62,8 +62,8 @@ describe('batches page', () => {
     assert.deepEqual(await batches.cards.locator('.product-code').allInnerTexts(), ['BR-2609-A', 'LY-2607-A']);
     assert.equal(await batches.photoOf('BR-2609-A'), 'login-poultry.webp');
     const lines = await batches.lines('BR-2609-A');
-    assert.deepEqual(lines.slice(1, 5), ['BR-2609-A', 'ব্রয়লার · কব ৫০০', 'চলমান', '৯৭৩ পাখি']);
-    assert.match(lines[5], /^শুরু .+ · বয়স 23 দিন · শেড শেড-১$/);
+    assert.deepEqual(lines.slice(1, 5), ['BR-2609-A', 'ব্রয়লার · কব ৫০০', 'চলমান', '৯৭৩ পাখি']);
+    assert.match(lines[5], /^শুরু .+ · বয়স 23 দিন · শেড শেড-১$/);
     assert.equal(lines[6], 'মৃত্যু ৬ · হার 0.60%');
     assert.equal(await batches.card('BR-2609-A').locator('.tag.ok').count(), 1);
   });

@@ -33,28 +33,28 @@ describe('sheds page', () => {
     ]);
     assert.deepEqual((await sheds.cells('শেড-১')).slice(0, 6), [
       'শেড-১',
-      'ব্রয়লার',
+      'ব্রয়লার',
       '১,৫০০ পাখি',
       '৯৭৩ পাখি',
       'চালু',
-      'মেইন ব্রয়লার শেড',
+      'মেইন ব্রয়লার শেড',
     ]);
     assert.equal(await sheds.row('শেড-১').locator('.tag.ok').count(), 1);
   });
 
   test('a new shed goes first in the list and into the stored document', async () => {
     const name = 'উত্তর <b>শেড</b> & "A"';
-    await sheds.add({ name, type: 'লেয়ার', capacity: '1200.5', status: 'মেরামত', note: '' });
+    await sheds.add({ name, type: 'লেয়ার', capacity: '1200.5', status: 'মেরামত', note: '' });
     const doc = await storedWhen(host, (d) => d.sheds.length === 3);
     await dialogClosed(page);
     const { id, ...rest } = doc.sheds[0];
     assert.match(id, /^SH-[0-9a-z]+-[0-9a-z]{5}$/);
-    assert.deepEqual(rest, { name, type: 'লেয়ার', capacity: 1200.5, status: 'মেরামত', note: '' });
+    assert.deepEqual(rest, { name, type: 'লেয়ার', capacity: 1200.5, status: 'মেরামত', note: '' });
     assert.deepEqual(doc.batches.map((b) => b.id), ['B-1', 'B-2']); // the demo came along with the first save
     // Shown as typed, not as markup; a shed under repair gets the red tag and an empty note a dash.
     assert.deepEqual((await sheds.rows.first().locator('td').allInnerTexts()).slice(0, 6), [
       name,
-      'লেয়ার',
+      'লেয়ার',
       '১,২০০.৫ পাখি',
       '০ পাখি',
       'মেরামত',
@@ -68,16 +68,16 @@ describe('sheds page', () => {
     doc.sheds[1] = { ...doc.sheds[1], builtIn: 2019, contractor: { name: 'রহিম' } };
     await storeAndReload(page, doc);
     await sheds.open();
-    await sheds.edit('শেড-১', { name: 'শেড-১ (বড়)', capacity: '', status: 'বন্ধ' });
-    const saved = await storedWhen(host, (d) => d.sheds[1].name === 'শেড-১ (বড়)');
+    await sheds.edit('শেড-১', { name: 'শেড-১ (বড়)', capacity: '', status: 'বন্ধ' });
+    const saved = await storedWhen(host, (d) => d.sheds[1].name === 'শেড-১ (বড়)');
     await dialogClosed(page);
     assert.deepEqual(saved.sheds[1], {
       id: 'SH-1',
-      name: 'শেড-১ (বড়)',
-      type: 'ব্রয়লার',
+      name: 'শেড-১ (বড়)',
+      type: 'ব্রয়লার',
       capacity: 0,
       status: 'বন্ধ',
-      note: 'মেইন ব্রয়লার শেড',
+      note: 'মেইন ব্রয়লার শেড',
       builtIn: 2019,
       contractor: { name: 'রহিম' },
     });
@@ -85,8 +85,8 @@ describe('sheds page', () => {
     // The batch keeps the shed name it copied when it was saved.
     assert.equal(saved.batches[0].shed, 'শেড-১');
     assert.deepEqual((await sheds.rows.nth(1).locator('td').allInnerTexts()).slice(0, 5), [
-      'শেড-১ (বড়)',
-      'ব্রয়লার',
+      'শেড-১ (বড়)',
+      'ব্রয়লার',
       '০ পাখি',
       '৯৭৩ পাখি',
       'বন্ধ',

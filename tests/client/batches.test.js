@@ -43,7 +43,7 @@ test('batchCard edge cases: no birds, future or missing start, finished, stored 
 test('batchTagClass by status', () => {
   for (const [status, want] of [
     ['চলমান', 'ok'],
-    ['বিক্রয়ের জন্য প্রস্তুত', 'warn'],
+    ['বিক্রয়ের জন্য প্রস্তুত', 'warn'],
     ['শেষ', 'bad'],
     ['স্থগিত', 'warn'],
     ['constructor', 'warn'],
@@ -54,11 +54,11 @@ test('batchTagClass by status', () => {
 
 test('batchDefaults take the first shed, or none', () => {
   const sheds = [
-    { id: 'SH-9', name: 'নয়' },
+    { id: 'SH-9', name: 'নয়' },
     { id: 'SH-1', name: 'এক' },
   ];
   const d = batchDefaults(farm({ sheds }), '2026-09-24');
-  assert.deepEqual([d.shedId, d.shed, d.startDate, d.initialBirds, d.targetDays, d.photo], ['SH-9', 'নয়', '2026-09-24', 500, 35, '']);
+  assert.deepEqual([d.shedId, d.shed, d.startDate, d.initialBirds, d.targetDays, d.photo], ['SH-9', 'নয়', '2026-09-24', 500, 35, '']);
   const none = batchDefaults(farm(), '2026-09-24');
   assert.deepEqual([none.shedId, none.shed], ['', '']);
 });

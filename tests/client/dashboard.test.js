@@ -86,8 +86,8 @@ test('only today counts for deaths and eggs, and the mortality limit is inclusiv
 test('low stock uses the item limit, else the farm limit, and a stock at the limit is low', () => {
   const feeds = [
     { id: 'F1', name: 'স্টার্টার', unit: 'কেজি', openingStock: 100, minStock: 0 }, // farm limit 100: low
-    { id: 'F2', name: 'গ্রোয়ার', unit: 'বস্তা', openingStock: 101, minStock: '' }, // 101 > 100
-    { id: 'F3', name: 'লেয়ার', unit: 'টন', openingStock: 50, minStock: 50 }, // own limit, equal: low
+    { id: 'F2', name: 'গ্রোয়ার', unit: 'বস্তা', openingStock: 101, minStock: '' }, // 101 > 100
+    { id: 'F3', name: 'লেয়ার', unit: 'টন', openingStock: 50, minStock: 50 }, // own limit, equal: low
     { id: 'F4', name: 'প্রি', unit: 'কেজি', openingStock: 60, minStock: 40 },
   ];
   const medicines = [
@@ -97,7 +97,7 @@ test('low stock uses the item limit, else the farm limit, and a stock at the lim
   const doc = farm({ feeds, medicines, feedUsage: [{ id: 'U1', feedId: 'F4', quantity: 25 }] });
   assert.deepEqual(dashboardAlerts(doc, DAY), [
     { kind: 'feed', name: 'স্টার্টার', stock: 100 },
-    { kind: 'feed', name: 'লেয়ার', stock: 50 },
+    { kind: 'feed', name: 'লেয়ার', stock: 50 },
     { kind: 'feed', name: 'প্রি', stock: 35 },
     { kind: 'medicine', name: 'ভিটামিন', stock: 10, unit: 'মি.লি.' },
   ]);

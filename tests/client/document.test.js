@@ -1,6 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { seed, normalize, COLLECTIONS, PREFIX } from '../../client/logic/document.js';
+import * as documentModule from '../../client/logic/document.js';
+
+const { seed, normalize, COLLECTIONS, PREFIX } = documentModule;
 
 test('seed lays out version, settings and the sixteen collections in order', () => {
   const doc = seed();
@@ -116,4 +118,20 @@ test('normalize leaves a sound document as it was', () => {
   const doc = seed();
   const before = structuredClone(doc);
   assert.deepEqual(normalize(doc), before);
+});
+
+// Stored values are compared with the program's own texts byte for byte (a batch's status, a sale's category,
+// the form's preselected option), so য়, ড় and ঢ় must be the single letters, never a letter plus the nukta
+// sign: the two forms look alike but are not equal, and an editor that rewrites one into the other breaks
+// every comparison with documents saved before.
+test('stored and offered texts spell য়, ড় and ঢ় as single letters', () => {
+  const texts = [];
+  const walk = (v, path) => {
+    if (typeof v === 'string') texts.push([path, v]);
+    else if (v && typeof v === 'object') for (const [k, x] of Object.entries(v)) walk(x, `${path}.${k}`);
+  };
+  walk(seed(), 'seed');
+  walk(documentModule, 'export');
+  assert.ok(texts.some(([, s]) => s.includes('\u09df')), 'the demo spells য় somewhere');
+  for (const [path, s] of texts) assert.doesNotMatch(s, /[\u09a1\u09a2\u09af]\u09bc/, path);
 });

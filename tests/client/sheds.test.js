@@ -9,7 +9,7 @@ test('birdsInShed counts live birds of the unfinished batches placed in the shed
     ['no batches', [], [], 0],
     ['a running batch here', [batch('SH1', 500)], [], 500],
     ['a finished batch here', [batch('SH1', 500, 'শেষ')], [], 0],
-    ['on hold and ready for sale count', [batch('SH1', 200, 'স্থগিত'), batch('SH1', 300, 'বিক্রয়ের জন্য প্রস্তুত')], [], 500],
+    ['on hold and ready for sale count', [batch('SH1', 200, 'স্থগিত'), batch('SH1', 300, 'বিক্রয়ের জন্য প্রস্তুত')], [], 500],
     ['a batch in another shed', [batch('SH2', 500)], [], 0],
     // More deaths than birds: that batch adds nothing, and takes nothing from the others.
     ['an emptied batch beside a running one', [emptied, batch('SH1', 300)], [daily(emptied.id, '2026-09-02', 150)], 300],
@@ -38,7 +38,7 @@ test('shedRows keeps stored order, tags only a shed in use green and shows a das
 });
 
 test('shedRecord keeps fields the form does not show and reads the capacity as a number', () => {
-  const old = { id: 'SH-1', name: 'পুরনো', type: 'লেয়ার', capacity: 900, status: 'চালু', note: '', builtIn: 2019 };
+  const old = { id: 'SH-1', name: 'পুরনো', type: 'লেয়ার', capacity: 900, status: 'চালু', note: '', builtIn: 2019 };
   const form = formOf({ name: ' নতুন নাম ', type: 'কক', capacity: '12.5', status: 'বন্ধ', note: 'x' });
   assert.deepEqual(shedRecord(old, form, 'SH-1'), {
     id: 'SH-1',
