@@ -2,7 +2,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { Host, launchBrowser, openApp } from './harness.mjs';
+import { Host, launchBrowser, openApp, waitForShell } from './harness.mjs';
 import { GatePage } from './pages/gate.mjs';
 
 const sha256 = (text) => createHash('sha256').update(text, 'utf8').digest('hex');
@@ -37,13 +37,27 @@ describe('sign-in gate (desktop)', () => {
     assert.equal(await gate.isOpen(), true);
   });
 
+  test('a session flag without a stored account leaves the gate up after a reload', async () => {
+    await page.evaluate(() => sessionStorage.setItem('kavrel_poultry_session_v1', 'active'));
+    const accountRead = page.waitForResponse((r) => r.url().endsWith('/api/account'));
+    await page.reload();
+    await waitForShell(page);
+    await (await accountRead).finished();
+    await page.waitForTimeout(200); // time for the account step to act on the answer
+    assert.equal(await gate.isOpen(), true);
+    await page.evaluate(() => sessionStorage.removeItem('kavrel_poultry_session_v1'));
+  });
+
   test('registration refuses a bad number or mismatched passwords and stores nothing', async () => {
     for (const [mobile, password, confirm, message] of [
       ['01212345678', 'abcd', 'abcd', 'সঠিক মোবাইল নম্বর দিন'],
       ['0171234567', 'abcd', 'abcd', 'সঠিক মোবাইল নম্বর দিন'],
       ['01712-345678', 'abcd', 'abcd', 'সঠিক মোবাইল নম্বর দিন'],
+      ['017123456789', 'abcd', 'abcd', 'সঠিক মোবাইল নম্বর দিন'],
       ['01712345678', 'abcd', 'abce', 'দুই পাসওয়ার্ড মিলছে না'],
     ]) {
+      // Cleared first, so each case has to write its own message.
+      await page.evaluate(() => (document.getElementById('registerMessage').textContent = ''));
       await gate.register({ name: 'x', mobile, password, confirm });
       await page.locator('#registerMessage', { hasText: message }).waitFor();
     }

@@ -6,6 +6,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { Host, launchBrowser, openApp, registerAndSignIn, APP_URL } from './harness.mjs';
 import { ShellPage } from './pages/shell.mjs';
+import { storeAndReload } from './pages/records.mjs';
 
 const todayUtc = () => new Date().toISOString().slice(0, 10);
 
@@ -81,6 +82,23 @@ describe('farm document (desktop)', () => {
       (await host.readState()).sheds.map((s) => s.name),
       ['পশ্চিম শেড', 'পূর্ব শেড', 'শেড-১', 'শেড-২'],
     );
+  });
+
+  test('a declined delete question changes nothing and says nothing', async () => {
+    const before = await host.readStateText();
+    const posts = [];
+    const onRequest = (r) => r.url().endsWith('/api/state') && r.method() === 'POST' && posts.push(r);
+    page.on('request', onRequest);
+    await page.evaluate(() => document.getElementById('toast').classList.add('hidden'));
+    page.once('dialog', (d) => d.dismiss());
+    const rows = await page.locator('#content tbody tr').count();
+    await page.locator('#content button[data-act="delete"]').first().click();
+    await page.waitForTimeout(300);
+    page.off('request', onRequest);
+    assert.deepEqual(posts, []);
+    assert.equal(await page.locator('#content tbody tr').count(), rows);
+    assert.equal(await shell.toast.isVisible(), false);
+    assert.equal(await host.readStateText(), before);
   });
 
   test('restore replaces the farm, keeps unknown keys and repairs the document', async () => {
@@ -162,5 +180,12 @@ describe('farm document (desktop)', () => {
       assert.equal(r.postData(), null);
     }
     await context.close();
+  });
+
+  test('a stored document without settings is not loaded: the demo farm shows instead', async () => {
+    await storeAndReload(page, { version: 1, sheds: [{ id: 'SH-9', name: 'হারানো শেড' }], batches: [] });
+    await shell.open('sheds');
+    await page.locator('#content', { hasText: 'শেড-১' }).waitFor();
+    assert.equal(await page.locator('#content', { hasText: 'হারানো শেড' }).count(), 0);
   });
 });

@@ -114,4 +114,22 @@ describe('web mode', () => {
     await shell.open('sheds');
     await page.locator('#content', { hasText: 'ব্রাউজার শেড' }).waitFor();
   });
+
+  test('without IndexedDB the demo farm shows and a save fails with the reason', async () => {
+    const bare = await browser.newContext({ viewport: { width: 1280, height: 780 } });
+    await bare.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+    const p = await bare.newPage();
+    await p.goto(WEB_URL);
+    await waitForShell(p);
+    await registerAndSignIn(p);
+    const bareShell = new ShellPage(p);
+    await bareShell.open('sheds');
+    await p.locator('#content', { hasText: 'শেড-১' }).waitFor();
+    await p.locator('#addShed').click();
+    await p.fill('#modalForm [name="name"]', 'হারানো শেড');
+    await p.locator('#modalForm [type="submit"]').click();
+    assert.equal(await bareShell.toastSays('IndexedDB unavailable'), true);
+    assert.equal(await bareShell.modal.isVisible(), true);
+    await bare.close();
+  });
 });

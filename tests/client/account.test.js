@@ -7,7 +7,6 @@ import {
   makeAccount,
   checkPassword,
   registrationError,
-  REGISTER_ERRORS,
 } from '../../client/logic/account.js';
 
 test('isMobile accepts Bangladeshi mobile numbers and nothing else', () => {
@@ -66,12 +65,14 @@ test('checkPassword compares the number as text and the password as typed', asyn
   assert.equal(await checkPassword(null, '+8801700000001', ' pw 1 '), false);
 });
 
-test('registrationError reports the first failing check', () => {
+test('registrationError reports the first failing check in the words the user sees', () => {
   for (const [mobile, password, confirm, want] of [
     ['01700000001', 'abcd', 'abcd', ''],
-    ['0170000000', 'ab', 'xy', REGISTER_ERRORS.mobile], // the number is checked first
-    ['01700000001', 'abc', 'abc', REGISTER_ERRORS.short],
-    ['01700000001', 'abcd', 'abce', REGISTER_ERRORS.mismatch],
+    ['+8801700000001', 'a b ', 'a b ', ''], // four characters, spaces included
+    ['0170000000', 'ab', 'xy', 'সঠিক মোবাইল নম্বর দিন'], // the number is checked first
+    ['01700000001', 'abc', 'abc', 'পাসওয়ার্ড কমপক্ষে ৪ অক্ষরের দিন'],
+    ['01700000001', 'abcd', 'abce', 'দুই পাসওয়ার্ড মিলছে না'],
+    ['01700000001', 'abcd', 'abcd ', 'দুই পাসওয়ার্ড মিলছে না'],
   ]) {
     assert.equal(registrationError(mobile, password, confirm), want, `${mobile} ${password} ${confirm}`);
   }
