@@ -121,10 +121,10 @@ test('normalize leaves a sound document as it was', () => {
 });
 
 // Stored values are compared with the program's own texts byte for byte (a batch's status, a sale's category,
-// the form's preselected option), so য়, ড় and ঢ় must be the single letters, never a letter plus the nukta
+// the form's preselected option), so য়, ড় and ঢ় must be the single letters, never a letter plus the nukta
 // sign: the two forms look alike but are not equal, and an editor that rewrites one into the other breaks
 // every comparison with documents saved before.
-test('stored and offered texts spell য়, ড় and ঢ় as single letters', () => {
+test('stored and offered texts spell য়, ড় and ঢ় as single letters', () => {
   const texts = [];
   const walk = (v, path) => {
     if (typeof v === 'string') texts.push([path, v]);
@@ -132,6 +132,6 @@ test('stored and offered texts spell য়, ড় and ঢ় as single letters
   };
   walk(seed(), 'seed');
   walk(documentModule, 'export');
-  assert.ok(texts.some(([, s]) => s.includes('\u09df')), 'the demo spells য় somewhere');
+  assert.ok(texts.some(([, s]) => s.includes('\u09df')), 'the demo spells য় somewhere');
   for (const [path, s] of texts) assert.doesNotMatch(s, /[\u09a1\u09a2\u09af]\u09bc/, path);
 });
