@@ -105,4 +105,26 @@ describe('window shell (desktop)', () => {
   test('no service worker is registered in the desktop program', async () => {
     assert.deepEqual(await page.evaluate(() => window.__workerScripts), []);
   });
+
+  test('a second toast replaces the first and stays its own full time', async () => {
+    const context = await browser.newContext();
+    const p = await context.newPage();
+    await p.clock.install();
+    await p.goto('http://127.0.0.1:17852/');
+    await waitForShell(p);
+    const toast = new ShellPage(p).toast;
+    const shown = (text) => p.locator('#toast:not(.hidden)', { hasText: text }).waitFor();
+
+    await p.setInputFiles('#restoreInput', { name: 'x.json', mimeType: 'application/json', buffer: Buffer.from('{') });
+    await shown('ব্যাকআপ ফাইল সঠিক নয়');
+    await p.clock.runFor(2000);
+    await p.evaluate(() => document.getElementById('backupBtn').click());
+    await shown('ব্যাকআপ ডাউনলোড হয়েছে');
+    assert.equal(await toast.evaluate((el) => el.classList.contains('error')), false);
+    await p.clock.runFor(2000); // past the first toast's end
+    assert.equal(await toast.isVisible(), true);
+    await p.clock.runFor(700);
+    assert.equal(await toast.isVisible(), false);
+    await context.close();
+  });
 });
