@@ -141,7 +141,10 @@ export async function openApp(browser, url = APP_URL, options = {}) {
   return { context, page };
 }
 
-/** Start-up is done when the navigation is drawn and the stored account (if any) has been read. */
+/**
+ * Start-up has drawn the navigation. The account step comes after it and may still be reading the stored
+ * account: a test that depends on its outcome waits for that outcome itself.
+ */
 export async function waitForShell(page) {
   await page.locator('#sidebar .navbtn').first().waitFor();
 }
