@@ -79,9 +79,11 @@ export const partyOptions = (list) => list.map((p) => [p.id, p.name]);
 
 export const batchOptions = () => state.batches.map((b) => [b.id, `${b.batchNo} — ${b.type}`]);
 
+// The handler runs without arguments, so a form function bound directly (`bindButton('addShed', shedForm)`)
+// opens a new record instead of taking the click event for a record id.
 export function bindButton(id, fn) {
   const el = document.getElementById(id);
-  if (el) el.addEventListener('click', fn);
+  if (el) el.addEventListener('click', () => fn());
 }
 
 /** Replaces the record with the same id where it stands, or puts a new one at the front. */
