@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include <boost/asio/strand.hpp>
 #include <chrono>
 #include <utility>
 
@@ -13,17 +14,20 @@ Server::Server(boost::asio::io_context& io, boost::asio::ip::tcp::acceptor accep
 void Server::start() { accept(); }
 
 void Server::accept() {
-  acceptor_.async_accept([this](boost::system::error_code ec, boost::asio::ip::tcp::socket socket) {
-    if (ec == boost::asio::error::operation_aborted) return;
-    if (!ec) {
-      std::make_shared<Session>(std::move(socket), handler_)->start();
-      accept();
-      return;
-    }
-    // Out of descriptors or a dropped connection: wait a moment rather than spin.
-    retry_.expires_after(std::chrono::milliseconds(50));
-    retry_.async_wait([this](boost::system::error_code) { accept(); });
-  });
+  // Each connection runs on a strand of its own: several threads run the io_context, and one
+  // connection's socket and header deadline must never be touched by two of them at once.
+  acceptor_.async_accept(boost::asio::make_strand(acceptor_.get_executor()),
+                         [this](boost::system::error_code ec, boost::asio::ip::tcp::socket socket) {
+                           if (ec == boost::asio::error::operation_aborted) return;
+                           if (!ec) {
+                             std::make_shared<Session>(std::move(socket), handler_)->start();
+                             accept();
+                             return;
+                           }
+                           // Out of descriptors or a dropped connection: wait a moment rather than spin.
+                           retry_.expires_after(std::chrono::milliseconds(50));
+                           retry_.async_wait([this](boost::system::error_code) { accept(); });
+                         });
 }
 
 }  // namespace kavrel
