@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, renameSync } from 'node:fs';
 import { rm } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import {
@@ -21,14 +21,17 @@ const skip = hasWine ? false : 'wine is not installed';
 
 let dir;
 let env;
+let edgeDir;
 let edgeLog;
 let lad;
 
 // "Z:\…" is how Wine names a Linux path.
 const windowsPath = (path) => `Z:${path.replaceAll('/', '\\')}`;
 
-function startHost() {
-  const command = `set LOCALAPPDATA=C:\\users\\Public\\lad&& ${windowsPath(EXE)} --run`;
+// `cwd`: the Linux folder the host starts in (default: wherever cmd starts).
+function startHost(cwd) {
+  const cd = cwd ? `cd /d ${windowsPath(cwd)}&& ` : '';
+  const command = `${cd}set LOCALAPPDATA=C:\\users\\Public\\lad&& ${windowsPath(EXE)} --run`;
   return run('wine', ['cmd', '/c', command], env);
 }
 
@@ -42,7 +45,7 @@ before(async () => {
   assert.equal(boot.status, 0, 'wineboot -i failed');
 
   // A stand-in Edge where the host looks first, so no real browser (nor xdg-open) is started.
-  const edgeDir = join(prefix, 'drive_c', 'Program Files (x86)', 'Microsoft', 'Edge', 'Application');
+  edgeDir = join(prefix, 'drive_c', 'Program Files (x86)', 'Microsoft', 'Edge', 'Application');
   mkdirSync(edgeDir, { recursive: true });
   const cc = spawnSync(CC, ['-O2', '-mwindows', '-municode', '-o', join(edgeDir, 'msedge.exe'),
     new URL('fake_browser.c', import.meta.url).pathname], { stdio: 'inherit' });
@@ -108,4 +111,23 @@ test('opens Edge in app mode, and once more for a second start', { skip }, async
   for (let i = 0; i < 100 && edgeLines().length < 2; i++) await sleep(50);
   assert.equal(edgeLines().length, 2);
   assert.equal((await request({ path: '/api/heartbeat' })).status, 200, 'the first instance still serves');
+});
+
+// Runs after the Edge test: with no candidate browser left, the address goes to the default
+// browser through rundll32, found by name. A stand-in rundll32.exe in the folder the second start
+// runs in is found before Wine's own, which would hand the address to the Linux desktop.
+test('without a candidate browser a second start opens the address through rundll32', { skip }, async () => {
+  renameSync(join(edgeDir, 'msedge.exe'), join(edgeDir, 'msedge.exe.gone'));
+  const cwd = join(dir, 'cwd');
+  mkdirSync(cwd);
+  copyFileSync(join(edgeDir, 'msedge.exe.gone'), join(cwd, 'rundll32.exe'));
+  const log = join(cwd, 'rundll32.exe.log');
+
+  const { code } = await startHost(cwd).ended;
+  assert.equal(code, 0);
+  for (let i = 0; i < 100 && !existsSync(log); i++) await sleep(50);
+  const lines = existsSync(log) ? readFileSync(log, 'utf8').trim().split(/\r?\n/) : [];
+  assert.equal(lines.length, 1, 'rundll32 started once');
+  assert.match(lines[0], /^"rundll32" url\.dll,FileProtocolHandler http:\/\/127\.0\.0\.1:17852\/$/);
+  assert.equal(edgeLines().length, 2, 'no browser was started besides');
 });
