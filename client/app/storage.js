@@ -132,7 +132,7 @@ export function backup() {
   a.click();
   a.remove();
   setTimeout(() => URL.revokeObjectURL(url), 0);
-  toast('ব্যাকআপ ডাউনলোড হয়েছে');
+  toast('ব্যাকআপ ডাউনলোড হয়েছে');
 }
 
 /** A backup is accepted only with settings and a batches list; anything else is refused whole. */
@@ -153,7 +153,7 @@ export async function restore(event) {
     renderPage();
     toast('রিস্টোর সম্পন্ন');
   } catch {
-    toast('ব্যাকআপ ফাইল সঠিক নয়', true);
+    toast('ব্যাকআপ ফাইল সঠিক নয়', true);
   } finally {
     input.value = ''; // the same file chosen again restores again
   }

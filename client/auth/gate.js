@@ -12,9 +12,9 @@ const SWITCH_TO_LOGIN_MS = 800;
 const MSG = {
   registered: 'Local registration সম্পন্ন।',
   noAccount: 'প্রথমে Register করুন',
-  wrong: 'Mobile বা Password সঠিক নয়',
-  saveFailed: 'অ্যাকাউন্ট সংরক্ষণ হয়নি, আবার চেষ্টা করুন',
-  noCrypto: 'এই ব্রাউজারে পাসওয়ার্ড যাচাই করা যাচ্ছে না (নিরাপদ ঠিকানা প্রয়োজন)',
+  wrong: 'Mobile বা Password সঠিক নয়',
+  saveFailed: 'অ্যাকাউন্ট সংরক্ষণ হয়নি, আবার চেষ্টা করুন',
+  noCrypto: 'এই ব্রাউজারে পাসওয়ার্ড যাচাই করা যাচ্ছে না (নিরাপদ ঠিকানা প্রয়োজন)',
 };
 
 /** The stored account, or null when there is none or it cannot be read. */

@@ -31,8 +31,8 @@ export async function checkPassword(account, mobile, password) {
 
 export const REGISTER_ERRORS = Object.freeze({
   mobile: 'সঠিক মোবাইল নম্বর দিন',
-  short: 'পাসওয়ার্ড কমপক্ষে ৪ অক্ষরের দিন',
-  mismatch: 'দুই পাসওয়ার্ড মিলছে না',
+  short: 'পাসওয়ার্ড কমপক্ষে ৪ অক্ষরের দিন',
+  mismatch: 'দুই পাসওয়ার্ড মিলছে না',
 });
 
 /** The first reason a registration is refused, or '' when it may go ahead. */

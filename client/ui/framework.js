@@ -5,7 +5,7 @@ import { persist } from '../app/storage.js';
 import { renderPage } from '../shell/shell.js';
 import { $ } from './dom.js';
 
-export const SAVE_FAILED = 'সংরক্ষণ হয়নি';
+export const SAVE_FAILED = 'সংরক্ষণ হয়নি';
 const TOAST_MS = 2600;
 let toastTimer = 0;
 
@@ -113,7 +113,7 @@ export async function del(key, id, msg = 'এই তথ্য মুছবেন
     return false;
   }
   renderPage();
-  toast('মুছে ফেলা হয়েছে');
+  toast('মুছে ফেলা হয়েছে');
   return true;
 }
 
@@ -145,7 +145,7 @@ export function modal(title, body, onSubmit) {
     }
     closeModal();
     renderPage();
-    toast('তথ্য সংরক্ষণ হয়েছে');
+    toast('তথ্য সংরক্ষণ হয়েছে');
   };
   $('#modal').classList.remove('hidden');
 }
@@ -154,7 +154,7 @@ export function modal(title, body, onSubmit) {
 export function fileToDataURL(file, max = 720, quality = 0.88) {
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
-    reader.onerror = () => reject(reader.error || new Error('ফাইল পড়া যায়নি'));
+    reader.onerror = () => reject(reader.error || new Error('ফাইল পড়া যায়নি'));
     reader.onload = () => {
       const original = reader.result;
       const img = new Image();

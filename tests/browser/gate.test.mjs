@@ -6,7 +6,7 @@ import { Host, launchBrowser, openApp, waitForShell } from './harness.mjs';
 import { GatePage } from './pages/gate.mjs';
 
 const sha256 = (text) => createHash('sha256').update(text, 'utf8').digest('hex');
-const owner = { name: '  রহিম মিয়া ', mobile: ' +8801712345678 ', password: ' pass 1 ' };
+const owner = { name: '  রহিম মিয়া ', mobile: ' +8801712345678 ', password: ' pass 1 ' };
 
 describe('sign-in gate (desktop)', () => {
   let host, browser, page, gate;
@@ -54,7 +54,7 @@ describe('sign-in gate (desktop)', () => {
       ['0171234567', 'abcd', 'abcd', 'সঠিক মোবাইল নম্বর দিন'],
       ['01712-345678', 'abcd', 'abcd', 'সঠিক মোবাইল নম্বর দিন'],
       ['017123456789', 'abcd', 'abcd', 'সঠিক মোবাইল নম্বর দিন'],
-      ['01712345678', 'abcd', 'abce', 'দুই পাসওয়ার্ড মিলছে না'],
+      ['01712345678', 'abcd', 'abce', 'দুই পাসওয়ার্ড মিলছে না'],
     ]) {
       // Cleared first, so each case has to write its own message.
       await page.evaluate(() => (document.getElementById('registerMessage').textContent = ''));
@@ -77,7 +77,7 @@ describe('sign-in gate (desktop)', () => {
 
     const account = await host.readAccount();
     assert.deepEqual(Object.keys(account).sort(), ['hash', 'mobile', 'name', 'salt']);
-    assert.equal(account.name, 'রহিম মিয়া');
+    assert.equal(account.name, 'রহিম মিয়া');
     assert.equal(account.mobile, '+8801712345678');
     assert.match(account.salt, /^SALT-[0-9a-z]+-[0-9a-z]{5}$/);
     assert.equal(account.hash, sha256(account.salt + owner.password));
@@ -86,7 +86,7 @@ describe('sign-in gate (desktop)', () => {
 
   test('a refusal after a success shows in red again', async () => {
     await gate.register({ ...owner, confirm: 'other' });
-    const msg = page.locator('#registerMessage', { hasText: 'দুই পাসওয়ার্ড মিলছে না' });
+    const msg = page.locator('#registerMessage', { hasText: 'দুই পাসওয়ার্ড মিলছে না' });
     await msg.waitFor();
     assert.equal(await msg.evaluate((el) => el.classList.contains('ok')), false);
   });
@@ -98,7 +98,7 @@ describe('sign-in gate (desktop)', () => {
     ]) {
       await page.evaluate(() => (document.getElementById('loginMessage').textContent = ''));
       await gate.signIn(mobile, password);
-      await page.locator('#loginMessage', { hasText: 'Mobile বা Password সঠিক নয়' }).waitFor();
+      await page.locator('#loginMessage', { hasText: 'Mobile বা Password সঠিক নয়' }).waitFor();
       assert.equal(await gate.isOpen(), true);
       assert.equal(await gate.session(), null);
     }
@@ -107,13 +107,13 @@ describe('sign-in gate (desktop)', () => {
   test('a correct sign-in opens the window, shows the name, and survives a reload of the tab', async () => {
     await gate.signIn(owner.mobile, owner.password);
     await gate.gate.waitFor({ state: 'hidden' });
-    assert.equal(await page.textContent('#profileName'), 'রহিম মিয়া');
+    assert.equal(await page.textContent('#profileName'), 'রহিম মিয়া');
     assert.equal(await gate.session(), 'active');
 
     await page.reload();
     await page.locator('#sidebar .navbtn').first().waitFor();
     await gate.gate.waitFor({ state: 'hidden' });
-    assert.equal(await page.textContent('#profileName'), 'রহিম মিয়া');
+    assert.equal(await page.textContent('#profileName'), 'রহিম মিয়া');
   });
 
   test('a new window starts signed out with the number filled in', async () => {
@@ -139,7 +139,7 @@ describe('sign-in gate (desktop)', () => {
     await page.locator('#registerMessage', { hasText: 'Local registration সম্পন্ন।' }).waitFor();
     await gate.loginForm.waitFor({ state: 'visible' });
     await gate.signIn(owner.mobile, owner.password);
-    await page.locator('#loginMessage', { hasText: 'Mobile বা Password সঠিক নয়' }).waitFor();
+    await page.locator('#loginMessage', { hasText: 'Mobile বা Password সঠিক নয়' }).waitFor();
     await gate.signIn('01812345678', 'new-pass');
     await gate.gate.waitFor({ state: 'hidden' });
     assert.equal(await page.textContent('#profileName'), 'নতুন');

@@ -5,8 +5,8 @@ import { Host, launchBrowser, openApp, registerAndSignIn, waitForShell } from '.
 import { ShellPage } from './pages/shell.mjs';
 
 const BENGALI_NAV = [
-  'ড্যাশবোর্ড', 'শেড/ঘর', 'ব্যাচ/ফ্লক', 'বাচ্চা ক্রয়', 'খাদ্য/ফিড', 'ওষুধ/ভ্যাকসিন', 'দৈনিক রেকর্ড', 'ডিম উৎপাদন',
-  'বিক্রয়', 'ক্রেতা', 'সাপ্লায়ার', 'বাকি/পেমেন্ট', 'খরচ', 'রিপোর্ট', 'সেটিংস',
+  'ড্যাশবোর্ড', 'শেড/ঘর', 'ব্যাচ/ফ্লক', 'বাচ্চা ক্রয়', 'খাদ্য/ফিড', 'ওষুধ/ভ্যাকসিন', 'দৈনিক রেকর্ড', 'ডিম উৎপাদন',
+  'বিক্রয়', 'ক্রেতা', 'সাপ্লায়ার', 'বাকি/পেমেন্ট', 'খরচ', 'রিপোর্ট', 'সেটিংস',
 ];
 const ENGLISH_NAV = [
   'Dashboard', 'Sheds', 'Flocks/Batches', 'Chick Purchases', 'Feed', 'Medicine & Vaccine', 'Daily Record',
@@ -102,6 +102,14 @@ describe('window shell (desktop)', () => {
     assert.equal(await page.locator('#content', { hasText: 'বাতিল শেড' }).count(), 0);
   });
 
+  test('the program spells য়, ড় and ঢ় as single letters, as the page and stored farms do', async () => {
+    // Letter + nukta looks the same on screen but compares unequal: a batch type, a menu label or a
+    // message would then differ from the same word in the page, a backup or a test.
+    const script = await page.evaluate(() => fetch('/poultry-app.js').then((r) => r.text()));
+    const split = script.split('\n').filter((line) => /[\u09AF\u09A1\u09A2]\u09BC/u.test(line));
+    assert.deepEqual(split, []);
+  });
+
   test('no service worker is registered in the desktop program', async () => {
     assert.deepEqual(await page.evaluate(() => window.__workerScripts), []);
   });
@@ -116,10 +124,10 @@ describe('window shell (desktop)', () => {
     const shown = (text) => p.locator('#toast:not(.hidden)', { hasText: text }).waitFor();
 
     await p.setInputFiles('#restoreInput', { name: 'x.json', mimeType: 'application/json', buffer: Buffer.from('{') });
-    await shown('ব্যাকআপ ফাইল সঠিক নয়');
+    await shown('ব্যাকআপ ফাইল সঠিক নয়');
     await p.clock.runFor(2000);
     await p.evaluate(() => document.getElementById('backupBtn').click());
-    await shown('ব্যাকআপ ডাউনলোড হয়েছে');
+    await shown('ব্যাকআপ ডাউনলোড হয়েছে');
     assert.equal(await toast.evaluate((el) => el.classList.contains('error')), false);
     await p.clock.runFor(2000); // past the first toast's end
     assert.equal(await toast.isVisible(), true);

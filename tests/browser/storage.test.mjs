@@ -51,7 +51,7 @@ describe('farm document (desktop)', () => {
 
     await host.start();
     await page.locator('#modalForm [type="submit"]').click();
-    assert.equal(await shell.toastSays('তথ্য সংরক্ষণ হয়েছে'), false);
+    assert.equal(await shell.toastSays('তথ্য সংরক্ষণ হয়েছে'), false);
     await shell.modal.waitFor({ state: 'hidden' });
     const stored = await host.readState();
     assert.deepEqual(
@@ -70,7 +70,7 @@ describe('farm document (desktop)', () => {
       route.request().method() === 'POST' ? route.abort('connectionreset') : route.continue(),
     );
     await page.locator(`#content button[data-act="delete"][data-id="${id}"]`).click();
-    assert.equal(await shell.toastSays('সংরক্ষণ হয়নি'), true);
+    assert.equal(await shell.toastSays('সংরক্ষণ হয়নি'), true);
     await page.unroute('**/api/state');
 
     // The next save stores the list unchanged, in its old order.
@@ -134,7 +134,7 @@ describe('farm document (desktop)', () => {
     ]) {
       await page.evaluate(() => document.getElementById('toast').classList.add('hidden'));
       await shell.restore(await fixture(name, content));
-      assert.equal(await shell.toastSays('ব্যাকআপ ফাইল সঠিক নয়'), true, name);
+      assert.equal(await shell.toastSays('ব্যাকআপ ফাইল সঠিক নয়'), true, name);
     }
     assert.equal(await host.readStateText(), before);
     assert.equal(await shell.brandName.textContent(), 'সবুজ খামার');
@@ -147,7 +147,7 @@ describe('farm document (desktop)', () => {
     const doc = JSON.parse(text);
     assert.equal(text, JSON.stringify(doc, null, 2));
     assert.deepEqual(doc, await host.readState());
-    assert.equal(await shell.toastSays('ব্যাকআপ ডাউনলোড হয়েছে'), false);
+    assert.equal(await shell.toastSays('ব্যাকআপ ডাউনলোড হয়েছে'), false);
   });
 
   test('a failed read at start-up shows the error and draws nothing', async () => {

@@ -33,7 +33,7 @@ test('isMobile accepts Bangladeshi mobile numbers and nothing else', () => {
 });
 
 test('digest is SHA-256 of the UTF-8 bytes as lower-case hex', async () => {
-  for (const text of ['', 'abc', 'SALT-x-12345পাসওয়ার্ড', ' pass word ']) {
+  for (const text of ['', 'abc', 'SALT-x-12345পাসওয়ার্ড', ' pass word ']) {
     const want = createHash('sha256').update(text, 'utf8').digest('hex');
     assert.equal(await digest(text), want, JSON.stringify(text));
   }
@@ -70,9 +70,9 @@ test('registrationError reports the first failing check in the words the user se
     ['01700000001', 'abcd', 'abcd', ''],
     ['+8801700000001', 'a b ', 'a b ', ''], // four characters, spaces included
     ['0170000000', 'ab', 'xy', 'সঠিক মোবাইল নম্বর দিন'], // the number is checked first
-    ['01700000001', 'abc', 'abc', 'পাসওয়ার্ড কমপক্ষে ৪ অক্ষরের দিন'],
-    ['01700000001', 'abcd', 'abce', 'দুই পাসওয়ার্ড মিলছে না'],
-    ['01700000001', 'abcd', 'abcd ', 'দুই পাসওয়ার্ড মিলছে না'],
+    ['01700000001', 'abc', 'abc', 'পাসওয়ার্ড কমপক্ষে ৪ অক্ষরের দিন'],
+    ['01700000001', 'abcd', 'abce', 'দুই পাসওয়ার্ড মিলছে না'],
+    ['01700000001', 'abcd', 'abcd ', 'দুই পাসওয়ার্ড মিলছে না'],
   ]) {
     assert.equal(registrationError(mobile, password, confirm), want, `${mobile} ${password} ${confirm}`);
   }
