@@ -9,7 +9,8 @@ namespace kavrel {
 // Texts that place the program's shortcuts. Pure functions of UTF-8 paths, so they are the same on
 // every operating system and tested anywhere.
 
-// `text` with every single quote doubled, as a PowerShell single-quoted string needs it.
+// `text` with every single quote doubled, as a PowerShell single-quoted string needs it: the ASCII one
+// and the typographic ones (‘ ’ ‚ ‛), which PowerShell takes for quotes as well.
 std::string doubleSingleQuotes(std::string_view text);
 
 // The PowerShell script that creates "Kavrel Poultry Farm.lnk" on the Desktop and in the Start menu's

@@ -36,6 +36,10 @@ TEST(ShortcutScript, PathsAreTakenLiterally) {
       {"C:\\$env:TEMP\\x.exe", "'C:\\$env:TEMP\\x.exe'"},  // single quotes keep $ literal
       {"C:\\ব্যবহারকারী\\x.exe", "'C:\\ব্যবহারকারী\\x.exe'"},
       {"'", "''''"},
+      // PowerShell ends a single-quoted string on the typographic single quotes as well.
+      {"C:\\O’Brien\\x.exe", "'C:\\O’’Brien\\x.exe'"},
+      {"‘‚‛", "'‘‘‚‚‛‛'"},
+      {"C:\\“x”—\\x.exe", "'C:\\“x”—\\x.exe'"},  // double quotes and a dash share the lead bytes, not the role
   };
   for (const Case& c : kCases) {
     std::string script = shortcutScript(c.path, "icon");

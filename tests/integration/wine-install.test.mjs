@@ -77,7 +77,7 @@ function wine(args) {
 
 // The script the host hands to PowerShell, for an install folder given as a Windows path.
 function shortcutScript(folder) {
-  const q = (s) => s.replaceAll("'", "''");
+  const q = (s) => s.replace(/['\u2018-\u201b]/g, (quote) => quote + quote);
   const p = q(`${folder}\\KavrelPoultryFarm.exe`);
   const i = q(`${folder}\\poultry-app.ico`);
   const shortcut = "$s.TargetPath=$p; $s.WorkingDirectory=(Split-Path $p); $s.IconLocation=$i; $s.Save()";
@@ -172,10 +172,10 @@ test('a copy started while the installed one runs cannot replace it and opens a 
   assert.ok(await heartbeat());
 });
 
-test("a user folder with a single quote and Bengali letters installs with the quote doubled", async () => {
-  const local = "C:\\users\\Public\\O'Brien রানা";
+test('a user folder with single quotes and Bengali letters installs with the quotes doubled', async () => {
+  const local = "C:\\users\\Public\\O'Brien রানা’s";
   const folder = `${local}\\Trevano\\PoultryFarm`;
-  const unixFolder = path.join(env.WINEPREFIX, 'drive_c', 'users', 'Public', "O'Brien রানা", 'Trevano', 'PoultryFarm');
+  const unixFolder = path.join(env.WINEPREFIX, 'drive_c', 'users', 'Public', "O'Brien রানা’s", 'Trevano', 'PoultryFarm');
   await copyFile(HOST, download);
   const before = (await runs(powershellLog)).length;
 
@@ -192,5 +192,5 @@ test("a user folder with a single quote and Bengali letters installs with the qu
   assert.ok((await stat(path.join(unixFolder, 'poultry-app.ico'))).size > 0);
   assert.equal(scripts.length, before + 1);
   assert.ok(scripts.at(-1).line.endsWith(`-Command "${shortcutScript(folder)}"`), scripts.at(-1).line);
-  assert.ok(scripts.at(-1).line.includes("$p='C:\\users\\Public\\O''Brien রানা\\Trevano"));
+  assert.ok(scripts.at(-1).line.includes("$p='C:\\users\\Public\\O''Brien রানা’’s\\Trevano"));
 });
