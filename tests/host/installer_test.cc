@@ -140,12 +140,13 @@ TEST(InstallSelf, ReinstallReplacesProgramAndEntriesAndKeepsTheData) {
   EXPECT_EQ(1u, pathsEndingIn(u.os, "/applications/Kavrel Poultry Farm.desktop").size());
 }
 
-TEST(InstallSelf, FailuresLeaveTheInstalledCopyAndPlaceNoShortcuts) {
+TEST(InstallSelf, FailuresPlaceNoShortcutsAndLeaveWhatTheFailedStepLeft) {
   struct Case {
     std::string_view name;
     std::vector<std::pair<Op, std::string>> failOn;  // paths below the install folder unless absolute
     bool noExecutablePath = false;
-    std::optional<std::string> leftNew;  // what "<install path>.new" holds afterwards
+    std::optional<std::string> leftNew;                         // what "<install path>.new" holds afterwards
+    std::optional<std::string> leftInstalled = "MZ old build";  // what the install path holds afterwards
   };
   const std::string kNew = "KavrelPoultryFarm.new";
   const Case kCases[] = {
@@ -156,6 +157,8 @@ TEST(InstallSelf, FailuresLeaveTheInstalledCopyAndPlaceNoShortcuts) {
       {".new not made executable", {{Op::setMode, kNew}}, false, kBuild},
       // The installed copy runs: it can be neither deleted nor replaced.
       {"installed copy in use", {{Op::removeFile, "KavrelPoultryFarm"}, {Op::replace, kNew}}, false, kBuild},
+      // The old copy is deleted before the rename: when the rename then fails, none is left.
+      {"rename refused after the delete", {{Op::replace, kNew}}, false, kBuild, std::nullopt},
   };
   for (const Case& c : kCases) {
     LinuxUser u;
@@ -168,7 +171,7 @@ TEST(InstallSelf, FailuresLeaveTheInstalledCopyAndPlaceNoShortcuts) {
     EXPECT_FALSE(r.status.isOk()) << c.name;
     EXPECT_FALSE(r.status.message().empty()) << c.name;
     EXPECT_TRUE(r.installPath.empty()) << c.name;
-    EXPECT_EQ("MZ old build", u.os.file(u.installed())) << c.name;
+    EXPECT_EQ(c.leftInstalled, u.os.file(u.installed())) << c.name;
     EXPECT_EQ(c.leftNew, u.os.file(u.root() / kNew)) << c.name;
     EXPECT_FALSE(u.os.file(u.root() / "poultry-app.ico")) << c.name;
     EXPECT_TRUE(pathsEndingIn(u.os, ".desktop").empty()) << c.name;
