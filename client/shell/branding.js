@@ -12,7 +12,11 @@ export function resolvedLogo(settings = state.settings) {
   const logo = String(settings?.logo ?? '').trim();
   if (!logo) return new URL(DEFAULT_LOGO, document.baseURI).href;
   if (logo.startsWith('data:')) return logo;
-  return new URL(logo, document.baseURI).href;
+  try {
+    return new URL(logo, document.baseURI).href;
+  } catch {
+    return logo; // not an address at all ("http://"): a broken picture, not a window that cannot start
+  }
 }
 
 function setText(id, text) {

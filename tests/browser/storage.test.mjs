@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { mkdtemp, writeFile, readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { Host, launchBrowser, openApp, registerAndSignIn, APP_URL } from './harness.mjs';
+import { Host, launchBrowser, openApp, registerAndSignIn, waitForShell, APP_URL } from './harness.mjs';
 import { ShellPage } from './pages/shell.mjs';
 import { storeAndReload } from './pages/records.mjs';
 
@@ -104,7 +104,7 @@ describe('farm document (desktop)', () => {
   test('restore replaces the farm, keeps unknown keys and repairs the document', async () => {
     const file = await fixture('good.json', {
       version: 7,
-      settings: { businessName: 'সবুজ খামার', phone: '' },
+      settings: { businessName: 'সবুজ খামার', phone: '', logo: 'http://' },
       batches: [{ id: 'B-9', batchNo: 'X-1' }],
       sheds: 'not a list',
       custom: { kept: true },
@@ -113,6 +113,8 @@ describe('farm document (desktop)', () => {
     assert.equal(await shell.toastSays('রিস্টোর সম্পন্ন'), false);
     assert.equal(await shell.brandName.textContent(), 'সবুজ খামার');
     assert.equal(await page.inputValue('#restoreInput'), '');
+    // An address that cannot be resolved leaves the logo broken, and the farm still opens after a reload.
+    assert.equal(await page.getAttribute('#brandLogo', 'src'), 'http://');
 
     const stored = await host.readState();
     assert.equal(stored.version, 1);
@@ -122,6 +124,10 @@ describe('farm document (desktop)', () => {
     assert.deepEqual(stored.sheds, []);
     assert.deepEqual(stored.expenses, []);
     assert.deepEqual(stored.custom, { kept: true });
+
+    await page.reload();
+    await waitForShell(page);
+    assert.equal(await shell.brandName.textContent(), 'সবুজ খামার');
   });
 
   test('a file that is not a backup is refused and changes nothing', async () => {
