@@ -103,8 +103,13 @@ InstallResult installSelf(Platform& os) {
   if (Status s = os.createFolders(folder, 0755); !s.isOk()) return {{}, s};
   fs::path fresh = installPath;
   fresh += ".new";
-  if (Status s = os.copyFile(running, fresh, 0755); !s.isOk()) return {{}, s};
-  // The copy's mode went through the umask; the program must stay startable by its owner and the desktop.
+  // Only the bytes travel: a system copy would also carry the download's marks (Windows' Zone.Identifier
+  // stream, a read-only attribute) over to the installed copy. A half-written ".new" stays for the next
+  // attempt to truncate.
+  std::string bytes;
+  if (Status s = os.readFile(running, &bytes); !s.isOk()) return {{}, s};
+  if (Status s = os.writeFlushed(fresh, bytes); !s.isOk()) return {{}, s};
+  // Written owner-only; the program must stay startable by its owner and the desktop.
   if (Status s = os.setMode(fresh, 0755); !s.isOk()) return {{}, s};
   os.removeFile(installPath);  // fails when there is none yet, or when it runs; the rename decides
   if (Status s = os.replace(fresh, installPath); !s.isOk()) return {{}, s};

@@ -152,8 +152,8 @@ TEST(InstallSelf, FailuresPlaceNoShortcutsAndLeaveWhatTheFailedStepLeft) {
   const Case kCases[] = {
       {"running path unknown", {}, true, std::nullopt},
       {"install folder not creatable", {{Op::createFolders, ""}}, false, std::nullopt},
-      {"source unreadable", {{Op::copyFile, "/home/rana/Downloads/KavrelPoultryFarm"}}, false, std::nullopt},
-      {".new not creatable", {{Op::copyFile, kNew}}, false, std::nullopt},
+      {"source unreadable", {{Op::readFile, "/home/rana/Downloads/KavrelPoultryFarm"}}, false, std::nullopt},
+      {".new write breaks off", {{Op::writeFlushed, kNew}}, false, std::string(kBuild).substr(0, 6)},
       {".new not made executable", {{Op::setMode, kNew}}, false, kBuild},
       // The installed copy runs: it can be neither deleted nor replaced.
       {"installed copy in use", {{Op::removeFile, "KavrelPoultryFarm"}, {Op::replace, kNew}}, false, kBuild},
