@@ -98,7 +98,7 @@ InstallResult installSelf(Platform& os) {
 
   fs::path folder = installFolder(os);
   fs::path installPath = folder / desktopStyle(os.kind()).executableName;
-  if (samePathIgnoringCase(running, installPath)) return {installPath, Status::ok()};
+  if (samePathIgnoringCase(running, installPath)) return {installPath, Status::ok(), true};
 
   if (Status s = os.createFolders(folder, 0755); !s.isOk()) return {{}, s};
   fs::path fresh = installPath;

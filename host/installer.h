@@ -10,6 +10,7 @@ namespace kavrel {
 struct InstallResult {
   fs::path installPath;  // empty when installation failed
   Status status;
+  bool runningIsInstalled = false;  // the running executable is the installed copy (compared absolute, any case)
 };
 
 // Installs the running executable into localRoot() unless it already is the installed copy: copies it

@@ -31,13 +31,9 @@ bool hasRunSwitch(const std::vector<std::string>& args) {
   return std::find(args.begin(), args.end(), "--run") != args.end();
 }
 
-// True when this process is a copy outside the install folder that has just installed itself.
-bool isStrayCopy(Platform& os, const InstallResult& installed) {
-  if (!installed.status.isOk()) return false;  // could not install: serve from here
-  fs::path self;
-  if (!os.executablePath(&self).isOk()) return false;
-  return !samePathIgnoringCase(self, installed.installPath);
-}
+// True when this process is a copy outside the install folder that has just installed itself; a copy
+// that could not install serves from where it is.
+bool isStrayCopy(const InstallResult& installed) { return installed.status.isOk() && !installed.runningIsInstalled; }
 
 Router buildRoutes(Platform& os) {
   Router router;
@@ -54,7 +50,7 @@ int hostMain(const std::vector<std::string>& args) {
   Platform& os = systemPlatform();
 
   InstallResult installed = installSelf(os);
-  if (isStrayCopy(os, installed) && !hasRunSwitch(args)) {
+  if (isStrayCopy(installed) && !hasRunSwitch(args)) {
     startInstalled(os, installed.installPath);  // the installed copy takes over from here
     return 0;
   }

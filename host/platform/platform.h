@@ -35,8 +35,6 @@ class Platform {
   // Renames `from` over `to` in one step. On POSIX it also syncs the folder, so the rename survives a power cut.
   virtual Status replace(const fs::path& from, const fs::path& to) = 0;
   virtual Status removeFile(const fs::path& path) = 0;
-  // Copies every byte of `from` into `to`, created or truncated with mode `mode` where modes exist.
-  virtual Status copyFile(const fs::path& from, const fs::path& to, unsigned mode) = 0;
   // Sets the permission bits of an existing file where the OS has them; a no-op elsewhere.
   virtual Status setMode(const fs::path& path, unsigned mode) = 0;
 

@@ -177,12 +177,6 @@ class PosixPlatform : public Platform {
     return Status::ok();
   }
 
-  Status copyFile(const fs::path& from, const fs::path& to, unsigned mode) override {
-    std::string bytes;
-    if (Status s = readFile(from, &bytes); !s.isOk()) return s;
-    return writeFile(to, bytes, mode);
-  }
-
   Status setMode(const fs::path& path, unsigned mode) override {
     if (::chmod(path.c_str(), static_cast<mode_t>(mode)) != 0) return posixError(path, errno);
     return Status::ok();

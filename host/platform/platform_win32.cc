@@ -216,11 +216,6 @@ class Win32Platform : public Platform {
     return Status::ok();
   }
 
-  Status copyFile(const fs::path& from, const fs::path& to, unsigned) override {
-    if (!::CopyFileW(from.c_str(), to.c_str(), FALSE)) return win32Error(to, ::GetLastError());
-    return Status::ok();
-  }
-
   Status setMode(const fs::path&, unsigned) override { return Status::ok(); }
 
   Status startProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& workingFolder,

@@ -19,17 +19,7 @@
 namespace kavrel {
 
 // The operations that can be made to fail, named after the Platform methods.
-enum class Op {
-  executablePath,
-  createFolders,
-  readFile,
-  writeFlushed,
-  replace,
-  removeFile,
-  copyFile,
-  setMode,
-  startProgram
-};
+enum class Op { executablePath, createFolders, readFile, writeFlushed, replace, removeFile, setMode, startProgram };
 
 class FakePlatform : public Platform {
  public:
@@ -198,20 +188,6 @@ class FakePlatform : public Platform {
     if (!files.erase(p)) return Status::notFound(utf8FromPath(p) + ": no such file");
     flushed.erase(p);
     modes.erase(p);
-    return Status::ok();
-  }
-
-  Status copyFile(const fs::path& from, const fs::path& to, unsigned mode) override {
-    std::lock_guard lock(mu_);
-    fs::path f = from.lexically_normal(), t = to.lexically_normal();
-    if (shouldFail(Op::copyFile, f)) return injected("copyFile", f);
-    if (shouldFail(Op::copyFile, t)) return injected("copyFile", t);
-    if (Status s = checkWritable(t); !s.isOk()) return s;
-    auto it = files.find(f);
-    if (it == files.end()) return Status::notFound(utf8FromPath(f) + ": no such file");
-    files[t] = it->second;
-    flushed.erase(t);  // a copy is not promised to be flushed
-    modes[t] = mode;
     return Status::ok();
   }
 

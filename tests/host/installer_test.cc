@@ -77,6 +77,7 @@ TEST(InstallSelf, InstalledCopyTouchesNothing) {
     InstallResult r = installSelf(u.os);
     EXPECT_TRUE(r.status.isOk()) << c.name << ": " << r.status.message();
     EXPECT_EQ(u.installed(), r.installPath) << c.name;
+    EXPECT_TRUE(r.runningIsInstalled) << c.name;  // "not clean" too: main must not hand over to itself
     EXPECT_EQ(filesBefore, u.os.files) << c.name;
     EXPECT_TRUE(u.os.started.empty()) << c.name;
   }
@@ -88,6 +89,7 @@ TEST(InstallSelf, FreshInstallOnLinuxCopiesAndPlacesIconsAndEntries) {
     InstallResult r = installSelf(u.os);
     ASSERT_TRUE(r.status.isOk()) << home << ": " << r.status.message();
     EXPECT_EQ(u.installed(), r.installPath);
+    EXPECT_FALSE(r.runningIsInstalled);
     EXPECT_EQ(kBuild, u.os.file(u.installed())) << home;
     EXPECT_EQ(0755u, u.os.modes[u.installed()]) << home;
     EXPECT_EQ(0755u, u.os.modes[u.root()]) << home;

@@ -70,10 +70,11 @@ TEST_F(SystemPlatform, Files) {
   EXPECT_FALSE(os_.readFile(deep, &bytes).isNotFound()) << "a folder is not a missing file";
 
   ASSERT_TRUE(os_.writeFlushed(deep / "f", std::string("a\0b", 3)).isOk());
-  ASSERT_TRUE(os_.copyFile(deep / "f", deep / "g", 0755).isOk());
-  EXPECT_EQ(fs::perms(0755), fs::status(deep / "g").permissions());
-  ASSERT_TRUE(os_.readFile(deep / "g", &bytes).isOk());
+  ASSERT_TRUE(os_.readFile(deep / "f", &bytes).isOk());
   EXPECT_EQ(std::string("a\0b", 3), bytes);
+  ASSERT_TRUE(os_.replace(deep / "f", deep / "g").isOk());
+  ASSERT_TRUE(os_.setMode(deep / "g", 0755).isOk());
+  EXPECT_EQ(fs::perms(0755), fs::status(deep / "g").permissions());
   EXPECT_FALSE(os_.createFolders(deep / "g" / "x", 0700).isOk()) << "a file is in the way";
   ASSERT_TRUE(os_.removeFile(deep / "g").isOk());
   EXPECT_TRUE(os_.removeFile(deep / "g").isNotFound());
