@@ -2,7 +2,7 @@
 // the stored document. The browser's clock is fixed, so ages in days are known.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { Host, launchBrowser, openApp, registerAndSignIn, waitForShell } from './harness.mjs';
+import { Host, launchBrowser, openSignedIn } from './harness.mjs';
 import { BatchesPage } from './pages/batches.mjs';
 import { dialogClosed, storeAndReload, storedWhen } from './pages/records.mjs';
 
@@ -45,11 +45,7 @@ describe('batches page', () => {
   before(async () => {
     host = await Host.create();
     browser = await launchBrowser();
-    ({ page } = await openApp(browser));
-    await page.clock.setFixedTime(NOW);
-    await page.reload();
-    await waitForShell(page);
-    await registerAndSignIn(page);
+    page = await openSignedIn(browser, { now: NOW });
     batches = new BatchesPage(page);
     await batches.open();
   });

@@ -2,7 +2,7 @@
 // the demo's last day, so today's figures are known.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { Host, launchBrowser, openApp, registerAndSignIn, waitForShell } from './harness.mjs';
+import { Host, launchBrowser, openSignedIn } from './harness.mjs';
 import { DashboardPage } from './pages/dashboard.mjs';
 import { BatchesPage } from './pages/batches.mjs';
 import { storeAndReload, storedWhen } from './pages/records.mjs';
@@ -15,11 +15,7 @@ describe('dashboard and status panels', () => {
   before(async () => {
     host = await Host.create();
     browser = await launchBrowser();
-    ({ page } = await openApp(browser));
-    await page.clock.setFixedTime(NOW);
-    await page.reload();
-    await waitForShell(page);
-    await registerAndSignIn(page);
+    page = await openSignedIn(browser, { now: NOW });
     dash = new DashboardPage(page);
   });
   after(async () => {

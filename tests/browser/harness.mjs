@@ -165,3 +165,30 @@ export async function registerAndSignIn(page, account = DEMO_ACCOUNT) {
   await page.locator('#loginBtn').click();
   await page.locator('#authGate').waitFor({ state: 'hidden' });
 }
+
+/**
+ * A fresh window on the app, signed in with a new account. With `now`, the page's clock stands still at
+ * that moment from the first script on, so ages and "today" are known.
+ */
+export async function openSignedIn(browser, { now } = {}) {
+  const { page } = await openApp(browser);
+  if (now) {
+    await page.clock.setFixedTime(now);
+    await page.reload();
+    await waitForShell(page);
+  }
+  await registerAndSignIn(page);
+  return page;
+}
+
+/** An init script that records every service-worker registration the page attempts in `__workerScripts`. */
+export const recordWorkerRegistrations = () => {
+  window.__workerScripts = [];
+  const container = navigator.serviceWorker;
+  if (!container) return;
+  const register = container.register.bind(container);
+  container.register = (script, ...rest) => {
+    window.__workerScripts.push(String(script));
+    return register(script, ...rest);
+  };
+};

@@ -5,7 +5,7 @@ import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
-import { Host, launchBrowser, openApp, registerAndSignIn } from './harness.mjs';
+import { Host, launchBrowser, openSignedIn } from './harness.mjs';
 
 const SHOTS = fileURLToPath(new URL('../../test-results/screenshots/', import.meta.url));
 
@@ -65,8 +65,7 @@ describe('layout', () => {
     await mkdir(SHOTS, { recursive: true });
     host = await Host.create();
     browser = await launchBrowser();
-    ({ page } = await openApp(browser));
-    await registerAndSignIn(page);
+    page = await openSignedIn(browser);
   });
   after(async () => {
     await browser?.close();

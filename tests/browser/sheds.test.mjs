@@ -1,7 +1,7 @@
 // The sheds page against the real host: listing, adding, editing and deleting, checked on the stored document.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { Host, launchBrowser, openApp, registerAndSignIn } from './harness.mjs';
+import { Host, launchBrowser, openSignedIn } from './harness.mjs';
 import { ShedsPage } from './pages/sheds.mjs';
 import { dialogClosed, storeAndReload, storedWhen } from './pages/records.mjs';
 
@@ -11,8 +11,7 @@ describe('sheds page', () => {
   before(async () => {
     host = await Host.create();
     browser = await launchBrowser();
-    ({ page } = await openApp(browser));
-    await registerAndSignIn(page);
+    page = await openSignedIn(browser);
     sheds = new ShedsPage(page);
     await sheds.open();
   });

@@ -1,7 +1,7 @@
 // The window around the pages in the desktop program: navigation, language, titles, clock, quick buttons, dialog.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { Host, launchBrowser, openApp, registerAndSignIn, waitForShell } from './harness.mjs';
+import { Host, launchBrowser, registerAndSignIn, waitForShell, recordWorkerRegistrations } from './harness.mjs';
 import { ShellPage } from './pages/shell.mjs';
 
 const BENGALI_NAV = [
@@ -12,18 +12,6 @@ const ENGLISH_NAV = [
   'Dashboard', 'Sheds', 'Flocks/Batches', 'Chick Purchases', 'Feed', 'Medicine & Vaccine', 'Daily Record',
   'Egg Production', 'Sales', 'Customers', 'Suppliers', 'Payments', 'Expenses', 'Reports', 'Settings',
 ];
-
-// Records every service-worker registration the page attempts.
-const recordWorkerRegistrations = () => {
-  window.__workerScripts = [];
-  const container = navigator.serviceWorker;
-  if (!container) return;
-  const register = container.register.bind(container);
-  container.register = (script, ...rest) => {
-    window.__workerScripts.push(String(script));
-    return register(script, ...rest);
-  };
-};
 
 describe('window shell (desktop)', () => {
   let host, browser, page, shell;

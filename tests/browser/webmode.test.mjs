@@ -3,7 +3,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { Host, launchBrowser, registerAndSignIn, waitForShell, DEMO_ACCOUNT, ORIGIN } from './harness.mjs';
+import { Host, launchBrowser, registerAndSignIn, waitForShell, recordWorkerRegistrations, DEMO_ACCOUNT, ORIGIN } from './harness.mjs';
 import { ShellPage } from './pages/shell.mjs';
 
 // Another loopback address: a secure origin for Web Crypto and service workers, but not the desktop host.
@@ -40,17 +40,6 @@ const readIndexedDB = () =>
       get.onerror = () => reject(get.error);
     };
   });
-
-const recordWorkerRegistrations = () => {
-  window.__workerScripts = [];
-  const container = navigator.serviceWorker;
-  if (!container) return;
-  const register = container.register.bind(container);
-  container.register = (script, ...rest) => {
-    window.__workerScripts.push(String(script));
-    return register(script, ...rest);
-  };
-};
 
 describe('web mode', () => {
   let host, server, browser, context, page, shell;
