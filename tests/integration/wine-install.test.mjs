@@ -14,6 +14,7 @@ import { WINDOWS_HOST, heartbeat, waitFor } from './support.mjs';
 
 const HOST = WINDOWS_HOST;
 const APP_WINDOW_ARGS = '--app=http://127.0.0.1:17852/ --window-size=1280,780 --window-position=90,60 --no-first-run';
+const WINDOW_LINE = `"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe" ${APP_WINDOW_ARGS}`;
 
 // A windowless program that appends its command line and working folder to "<its own path>.log".
 const RECORDER = String.raw`
@@ -45,7 +46,8 @@ int wmain() {
 
 let root, env, download, powershellLog, edgeLog, installDir, installed, windowsInstallDir;
 
-// The runs a recorder saw, each as { line, cwd }.
+// The runs a recorder saw, each as { line, cwd }. A record still being written has no end mark yet
+// and is left out.
 async function runs(log) {
   let text = '';
   try {
@@ -55,7 +57,7 @@ async function runs(log) {
   }
   return text
     .split('\0\n')
-    .filter(Boolean)
+    .slice(0, -1)
     .map((r) => {
       const [line, cwd] = r.split('\0');
       return { line, cwd };
@@ -152,7 +154,7 @@ test('a copy started from a download folder installs, runs the shortcut script a
   const windows = await waitFor(async () => ((await runs(edgeLog)).length ? runs(edgeLog) : null), 'a window', 20000);
   assert.deepEqual(windows, [
     {
-      line: `"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe" ${APP_WINDOW_ARGS}`,
+      line: WINDOW_LINE,
       cwd: folder,
     },
   ]);
@@ -167,8 +169,15 @@ test('a copy started while the installed one runs cannot replace it and opens a 
   assert.equal(await wine([download]), 0);
   assert.deepEqual(await readFile(installed), old);
   assert.deepEqual(await readFile(`${installed}.new`), await readFile(download));
+  // The window is started without waiting for it, so its line may land after the copy has ended.
+  const windows = await waitFor(async () => {
+    const r = await runs(edgeLog);
+    return r.length > before ? r : null;
+  }, 'the window of the second copy', 20000);
+  assert.equal(windows.length, before + 1);
+  assert.equal(windows.at(-1).line, WINDOW_LINE);
+  // A shortcut script comes before the window and is waited for: had it run, it would show by now.
   assert.equal((await runs(powershellLog)).length, 1, 'no shortcut rewritten');
-  assert.equal((await runs(edgeLog)).length, before + 1);
   assert.ok(await heartbeat());
 });
 
