@@ -9,7 +9,7 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, renameSync } from 'n
 import { rm } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import {
-  ADDRESS, WINDOWS_HOST, parseReplies, rawConnection, request, run, sleep, tempDir, waitForHost,
+  ADDRESS, WINDOWS_HOST, parseReplies, rawConnection, request, run, sleep, tempDir, waitFor, waitForHost,
 } from './support.mjs';
 
 const EXE = resolve(WINDOWS_HOST);
@@ -63,7 +63,12 @@ after(async () => {
   await rm(dir, { recursive: true, force: true });
 });
 
-const edgeLines = () => (existsSync(edgeLog) ? readFileSync(edgeLog, 'utf8').trim().split(/\r?\n/) : []);
+// The whole lines a stand-in browser has written to `log`; a line still being written is left out.
+const logLines = (log) => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').slice(0, -1) : []);
+const edgeLines = () => logLines(edgeLog);
+// A started copy runs on its own (cmd does not wait for a windowless program) and starts the browser
+// without waiting, so a window's line is waited for.
+const linesOf = (log, count, what) => waitFor(() => logLines(log).length >= count && logLines(log), what, 20000);
 
 test('serves the heartbeat and the page', { skip }, async () => {
   const beat = await request({ method: 'POST', path: '/api/heartbeat' });
@@ -102,14 +107,15 @@ test('a saved document lands under LOCALAPPDATA and reads back', { skip }, async
 });
 
 test('opens Edge in app mode, and once more for a second start', { skip }, async () => {
-  for (let i = 0; i < 100 && edgeLines().length < 1; i++) await sleep(50);
-  assert.equal(edgeLines().length, 1);
-  assert.ok(edgeLines()[0].endsWith(`msedge.exe" ${WINDOW_ARGS}`), edgeLines()[0]);
+  const first = await linesOf(edgeLog, 1, 'the window of the serving start');
+  assert.equal(first.length, 1);
+  assert.ok(first[0].endsWith(`msedge.exe" ${WINDOW_ARGS}`), first[0]);
 
   const { code } = await startHost().ended;
   assert.equal(code, 0);
-  for (let i = 0; i < 100 && edgeLines().length < 2; i++) await sleep(50);
-  assert.equal(edgeLines().length, 2);
+  const both = await linesOf(edgeLog, 2, 'the window of the second start');
+  assert.equal(both.length, 2);
+  assert.equal(both[1], first[0]);
   assert.equal((await request({ path: '/api/heartbeat' })).status, 200, 'the first instance still serves');
 });
 
@@ -125,8 +131,7 @@ test('without a candidate browser a second start opens the address through rundl
 
   const { code } = await startHost(cwd).ended;
   assert.equal(code, 0);
-  for (let i = 0; i < 100 && !existsSync(log); i++) await sleep(50);
-  const lines = existsSync(log) ? readFileSync(log, 'utf8').trim().split(/\r?\n/) : [];
+  const lines = await linesOf(log, 1, 'rundll32 to be started');
   assert.equal(lines.length, 1, 'rundll32 started once');
   assert.match(lines[0], /^"rundll32" url\.dll,FileProtocolHandler http:\/\/127\.0\.0\.1:17852\/$/);
   assert.equal(edgeLines().length, 2, 'no browser was started besides');
