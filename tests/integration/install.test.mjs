@@ -26,7 +26,8 @@ const APP_WINDOW_ARGS = [
 // and every entry must survive.
 let root, home, download, installDir, installed, desktopEntry, menuEntry, stubLog, env;
 
-// Each run of the stub browser, as [working folder, ...arguments].
+// Each run of the stub browser, as [working folder, ...arguments]. The stub ends a record with a
+// write of its own, so a record without its end mark is still being written and is left out.
 async function browserCalls() {
   let text = '';
   try {
@@ -36,7 +37,7 @@ async function browserCalls() {
   }
   return text
     .split('\0\n')
-    .filter(Boolean)
+    .slice(0, -1)
     .map((call) => call.split('\0'));
 }
 
@@ -144,18 +145,19 @@ test('a first start from a download folder installs, places icons and entries, a
     assert.match(keys.Exec, /^"\/.*\/KavrelPoultryFarm"$/);  // whether it starts the program: see the gio test
   }
 
-  // The installed copy took over: it serves, was started with exactly "--run" in its own folder,
-  // and opened the app window.
+  // The installed copy took over: it serves, opened the app window, and was started with exactly
+  // "--run" in its own folder. Its processes are listed once the window is open: while it starts the
+  // browser, a fork of it has the same command line and folder.
   await waitFor(heartbeat, 'the installed copy to answer the heartbeat');
-  const running = await processesOf(installed);
-  assert.deepEqual(
-    running.map(({ args, cwd }) => ({ args, cwd })),
-    [{ args: ['--run'], cwd: installDir }],
-  );
   const calls = await waitFor(async () => ((await browserCalls()).length ? browserCalls() : null), 'a window');
   assert.deepEqual(
     calls.map((c) => c.slice(1)),
     [APP_WINDOW_ARGS],
+  );
+  const running = await processesOf(installed);
+  assert.deepEqual(
+    running.map(({ args, cwd }) => ({ args, cwd })),
+    [{ args: ['--run'], cwd: installDir }],
   );
 });
 
