@@ -7,7 +7,8 @@ import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import {
-  ADDRESS, BUILD_DIR, HOST_BINARY, parseReplies, rawConnection, request, run, sleep, stubBrowsers, tempDir, waitForHost,
+  ADDRESS, BUILD_DIR, HOST_BINARY, parseReplies, rawConnection, request, run, sleep, stubBrowsers, tempDir, waitFor,
+  waitForHost,
 } from './support.mjs';
 
 const HOST = HOST_BINARY;
@@ -19,6 +20,8 @@ let env;
 let host;
 let dataDir;
 const browserLog = () => (existsSync(join(dir, 'browser.log')) ? readFileSync(join(dir, 'browser.log'), 'utf8') : '');
+// The browser is started without waiting, so its line may land after the host has gone on or ended.
+const browserLines = (count, what) => waitFor(() => browserLog().split('\n').length > count && browserLog(), what);
 
 before(async () => {
   dir = tempDir('kavrel-host-');
@@ -318,17 +321,14 @@ describe('connections', () => {
 
 describe('start-up', () => {
   test('the serving start opened one window', async () => {
-    for (let i = 0; i < 100 && !browserLog(); i++) await sleep(50);
-    assert.equal(browserLog(), `${WINDOW_ARGS}\n`);
+    assert.equal(await browserLines(1, 'the window of the serving start'), `${WINDOW_ARGS}\n`);
   });
 
   test('a second start while the first serves opens a window onto it and ends', async () => {
     const second = run(HOST, ['--run'], env);
     const { code } = await second.ended;
     assert.equal(code, 0);
-    // The browser is started without waiting, so its line may land just after the host has ended.
-    for (let i = 0; i < 100 && browserLog().split('\n').length < 3; i++) await sleep(50);
-    assert.equal(browserLog(), `${WINDOW_ARGS}\n${WINDOW_ARGS}\n`);
+    assert.equal(await browserLines(2, 'the window of the second start'), `${WINDOW_ARGS}\n${WINDOW_ARGS}\n`);
     assert.equal((await request({ path: '/api/heartbeat' })).status, 200, 'the first instance still serves');
   });
 });
