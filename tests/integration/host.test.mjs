@@ -26,7 +26,10 @@ const browserLines = (count, what) => waitFor(() => browserLog().split('\n').len
 before(async () => {
   dir = tempDir('kavrel-host-');
   const bin = stubBrowsers(dir, join(dir, 'browser.log'));
-  env = { PATH: `${bin}:${process.env.PATH}`, LOCALAPPDATA: join(dir, 'lad') };
+  // Every start installs itself and writes its Desktop entries: HOME keeps them in the temporary folder.
+  env = {
+    PATH: `${bin}:${process.env.PATH}`, LOCALAPPDATA: join(dir, 'lad'), HOME: dir, XDG_DATA_HOME: '', XDG_CONFIG_HOME: '',
+  };
   dataDir = join(dir, 'lad', 'Trevano', 'PoultryFarm', 'data');
   host = run(HOST, ['--run'], env);
   await waitForHost();
