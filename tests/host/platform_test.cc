@@ -22,11 +22,16 @@ class SystemPlatform : public testing::Test {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  // Waits for a file that a detached program writes.
-  static std::string awaitFile(const fs::path& p) {
-    for (int i = 0; i < 500 && !fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return slurp(p);
+  // Waits, at most five seconds, for a detached program to have written a whole line to `p`: the
+  // file appears before the program has written into it. Gives what the file holds by then.
+  static std::string awaitLine(const fs::path& p) {
+    std::string text;
+    for (int i = 0; i < 500; ++i) {
+      text = slurp(p);
+      if (!text.empty() && text.back() == '\n') break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return text;
   }
   Platform& os_ = systemPlatform();
   fs::path dir_;
@@ -43,7 +48,7 @@ TEST_F(SystemPlatform, StartProgramPassesArgumentsAndFolder) {
 TEST_F(SystemPlatform, StartProgramWithoutWaitingLeavesNoZombie) {
   const fs::path out = dir_ / "out";
   ASSERT_TRUE(os_.startProgram("/bin/sh", {"-c", "sleep 0.1; echo done > out"}, dir_, false).isOk());
-  EXPECT_EQ("done\n", awaitFile(out));
+  EXPECT_EQ("done\n", awaitLine(out));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   int status;
   EXPECT_EQ(-1, ::waitpid(-1, &status, WNOHANG)) << "a child of ours is left to reap";
