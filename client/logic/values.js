@@ -23,12 +23,16 @@ export function sum(list, f) {
   return total;
 }
 
+const pad = (n, width = 2) => String(n).padStart(width, '0');
+
 /**
- * Today's date as YYYY-MM-DD in UTC, not in the local time zone: in Bangladesh the date changes at 06:00.
+ * The farmer's calendar date as YYYY-MM-DD: the date of the local time zone, so in Bangladesh a new day
+ * begins at local midnight, not at 06:00 when the UTC date changes.
+ * @param {Date} [now]
  * @returns {string}
  */
-export function today() {
-  return new Date().toISOString().slice(0, 10);
+export function today(now = new Date()) {
+  return `${pad(now.getFullYear(), 4)}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
 }
 
 /**

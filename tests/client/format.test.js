@@ -60,10 +60,10 @@ test('daysBetween counts whole calendar days and never goes negative', () => {
   }
 });
 
-test('daysBetween counts up to today in UTC by default', (t) => {
-  mock.timers.enable({ apis: ['Date'], now: Date.parse('2026-09-25T02:00:00Z') }); // still the 24th locally
+test("daysBetween counts up to the local calendar date by default", (t) => {
+  mock.timers.enable({ apis: ['Date'], now: Date.parse('2026-09-25T02:00:00Z') }); // 22:00 on the 24th here
   t.after(() => mock.timers.reset());
-  assert.equal(daysBetween('2026-09-01'), 24);
+  assert.equal(daysBetween('2026-09-01'), 23);
 });
 
 test('pct is unrounded and 0 against an empty base', () => {

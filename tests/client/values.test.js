@@ -30,21 +30,23 @@ test('sum adds what f picks out, reading missing values as 0', () => {
   );
 });
 
-test('today is the UTC date, not the local one', (t) => {
+test("today is the farmer's calendar date in the local zone, whatever the UTC date", (t) => {
   const zone = process.env.TZ;
-  process.env.TZ = 'Asia/Dhaka'; // UTC+6: the local date runs six hours ahead
   t.after(() => {
     process.env.TZ = zone ?? '';
     mock.timers.reset();
   });
-  for (const [moment, want] of [
-    ['2026-09-24T17:59:59Z', '2026-09-24'],
-    ['2026-09-24T18:00:00Z', '2026-09-24'], // local midnight of the 25th
-    ['2026-09-24T23:59:59Z', '2026-09-24'], // 05:59 local
-    ['2026-09-25T00:00:00Z', '2026-09-25'],
+  for (const [tz, moment, want] of [
+    ['Asia/Dhaka', '2026-12-14T20:00:00Z', '2026-12-15'], // 02:00 in Dhaka: the UTC date is still the 14th
+    ['Asia/Dhaka', '2026-12-15T12:00:00Z', '2026-12-15'], // 18:00 in Dhaka
+    ['Asia/Dhaka', '2026-12-15T17:59:59Z', '2026-12-15'], // 23:59:59 local
+    ['Asia/Dhaka', '2026-12-15T18:00:00Z', '2026-12-16'], // local midnight
+    ['America/New_York', '2026-12-15T03:00:00Z', '2026-12-14'], // 22:00 the evening before, west of UTC
+    ['Asia/Dhaka', '2026-12-31T18:00:00Z', '2027-01-01'], // a new year begins at local midnight too
   ]) {
+    process.env.TZ = tz;
     mock.timers.enable({ apis: ['Date'], now: Date.parse(moment) });
-    assert.equal(today(), want, moment);
+    assert.equal(today(), want, `${moment} in ${tz}`);
     mock.timers.reset();
   }
 });
