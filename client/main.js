@@ -1,8 +1,9 @@
 // Entry point of the client bundle: binds the fixed buttons, starts the timers and loads the farm.
 import { IS_DESKTOP } from './app/state.js';
-import { init, backup, restore } from './app/storage.js';
 import { bindGate } from './auth/gate.js';
+import { backup, restore } from './shell/backup.js';
 import { bindContentClicks, bindQuickButtons, setLang, startClock, startHeartbeat } from './shell/shell.js';
+import { init } from './startup.js';
 import { closeModal } from './ui/framework.js';
 import { $ } from './ui/dom.js';
 

@@ -1,6 +1,12 @@
-// The live farm state document and where it is kept. Other modules import `state` as a live binding,
-// so a replaced document (init, restore, demo reset) is seen everywhere at once.
+// The live farm state document, where it is kept, and the figures derived from it. Other modules import
+// `state` as a live binding, so a replaced document (init, restore, demo reset, another window's save) is seen
+// everywhere at once.
+//
+// Every change to the document goes through this module (setState, upsert, removeRecord, rollback), and each
+// drops the derived figures, so they are computed again, once, for the document as it now stands and can never
+// be stale.
 import { seed } from '../logic/document.js';
+import { farmFigures } from '../logic/derived.js';
 
 export const DESKTOP_STORAGE = 'PC Local Database';
 export const WEB_STORAGE = 'Browser Local Database';
@@ -13,11 +19,66 @@ export const IS_DESKTOP =
 
 export let state = seed();
 export let storageMode = WEB_STORAGE;
+let derived = null;
+
+/** The figures of the document as it stands: one pass per collection, kept until the document changes. */
+export function figures() {
+  derived ??= farmFigures(state);
+  return derived;
+}
+
+/** Drops the derived figures; called by every change below. */
+export function farmChanged() {
+  derived = null;
+}
 
 export function setState(doc) {
   state = doc;
+  farmChanged();
 }
 
 export function setStorageMode(mode) {
   storageMode = mode;
+}
+
+/** Replaces the record with the same id where it stands, or puts a new one at the front. */
+export function upsert(key, record) {
+  const list = state[key];
+  const at = list.findIndex((r) => r.id === record.id);
+  if (at >= 0) list[at] = record;
+  else list.unshift(record);
+  farmChanged();
+}
+
+/** Removes the record with `id` from a collection; false when there is none. */
+export function removeRecord(key, id) {
+  const list = state[key];
+  const at = list.findIndex((r) => r.id === id);
+  if (at < 0) return false;
+  list.splice(at, 1);
+  farmChanged();
+  return true;
+}
+
+/**
+ * What the document holds now, cheaply: the document itself, its top-level values, and a copy of every list
+ * and of the settings. Records are never changed in place (a form stores a new record object), so this is
+ * enough to undo any change a form, a delete or a restore makes.
+ */
+export function snapshot() {
+  const doc = state;
+  const values = {};
+  for (const [key, value] of Object.entries(doc)) {
+    if (Array.isArray(value)) values[key] = value.slice();
+    else if (value && typeof value === 'object') values[key] = { ...value };
+    else values[key] = value;
+  }
+  return { doc, values };
+}
+
+/** Puts the document back as `snapshot` found it. */
+export function rollback({ doc, values }) {
+  for (const key of Object.keys(doc)) if (!(key in values)) delete doc[key];
+  Object.assign(doc, values);
+  setState(doc);
 }

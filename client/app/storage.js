@@ -1,13 +1,8 @@
 // Where the farm state document lives: the host's document store in desktop mode, IndexedDB in web mode.
-// The page reads storage once at start-up; after that every change is saved whole by persist().
+// Every change is saved whole by persist(); the document is read at start-up and again when another window
+// of the same farm has saved (app/farm.js).
 import { normalize } from '../logic/document.js';
-import { today } from '../logic/values.js';
 import { state, setState, IS_DESKTOP, DESKTOP_STORAGE, WEB_STORAGE, setStorageMode } from './state.js';
-import { updateStatusUI } from '../shell/status.js';
-import { applySettings } from '../shell/branding.js';
-import { renderNav, openPage, renderPage } from '../shell/shell.js';
-import { accountStep, showInstalledBox } from '../auth/gate.js';
-import { toast } from '../ui/framework.js';
 
 const DB_NAME = 'KavrelPoultryFarmDB';
 const DB_STORE = 'app';
@@ -67,11 +62,33 @@ export async function webSave(value) {
 
 export const storageRead = () => (IS_DESKTOP ? api('/api/state') : webLoad());
 
-function repair() {
+const isObject = (v) => typeof v === 'object' && v !== null && !Array.isArray(v);
+
+/** A stored document is taken only when it is an object with settings; anything else leaves the farm as it is. */
+export const isFarm = (doc) => isObject(doc) && Boolean(doc.settings);
+
+/** Repairs the document in memory (normalize may replace a document that is not an object at all). */
+export function repair() {
   setState(normalize(state));
 }
 
-/** Repairs and saves the whole document, then refreshes the status panels. Rejects when the save fails. */
+/** Reads the stored document and makes it the farm, repaired; false when nothing usable is stored. */
+export async function loadStored() {
+  const stored = await storageRead();
+  if (!isFarm(stored)) return false;
+  setState(stored);
+  repair();
+  return true;
+}
+
+const savedListeners = [];
+
+/** `fn` runs after every successful save (the status panels, the other windows' notice). */
+export function onSaved(fn) {
+  savedListeners.push(fn);
+}
+
+/** Repairs and saves the whole document, then tells the listeners. Rejects when the save fails. */
 export async function persist() {
   repair();
   if (IS_DESKTOP) {
@@ -85,76 +102,5 @@ export async function persist() {
     setStorageMode(WEB_STORAGE);
     await webSave(state);
   }
-  updateStatusUI();
-}
-
-const isObject = (v) => typeof v === 'object' && v !== null && !Array.isArray(v);
-
-/** Page start-up. Nothing is written here: the first save stores the document together with the change. */
-export async function init() {
-  try {
-    const stored = await storageRead();
-    if (isObject(stored) && stored.settings) setState(stored);
-    repair();
-    if (IS_DESKTOP) {
-      setStorageMode(DESKTOP_STORAGE);
-      showInstalledBox();
-    } else {
-      setStorageMode(WEB_STORAGE);
-    }
-    applySettings();
-    renderNav();
-    openPage('dashboard');
-    await accountStep();
-    if (!IS_DESKTOP) registerServiceWorker();
-  } catch (e) {
-    console.error(e);
-    toast(`অ্যাপ চালু করতে সমস্যা: ${e?.message ?? e}`, true);
-  }
-}
-
-// The worker script belongs to a web deployment of the page; without one the registration just fails.
-function registerServiceWorker() {
-  if (typeof navigator === 'undefined' || !('serviceWorker' in navigator)) return;
-  navigator.serviceWorker.register('sw.js').catch(() => {});
-}
-
-export const backupName = () => `poultry-farm-backup-${today()}.json`;
-
-/** Downloads the in-memory document as indented JSON. */
-export function backup() {
-  const blob = new Blob([JSON.stringify(state, null, 2)], { type: 'application/json' });
-  const url = URL.createObjectURL(blob);
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = backupName();
-  document.body.appendChild(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 0);
-  toast('ব্যাকআপ ডাউনলোড হয়েছে');
-}
-
-/** A backup is accepted only with settings and a batches list; anything else is refused whole. */
-export const isBackup = (doc) => isObject(doc) && Boolean(doc.settings) && Array.isArray(doc.batches);
-
-/** The change handler of the restore file input. */
-export async function restore(event) {
-  const input = event.target;
-  const file = input.files?.[0];
-  if (!file) return;
-  try {
-    const doc = JSON.parse(await file.text());
-    if (!isBackup(doc)) throw new Error('not a backup');
-    setState(doc);
-    repair();
-    await persist();
-    applySettings();
-    renderPage();
-    toast('রিস্টোর সম্পন্ন');
-  } catch {
-    toast('ব্যাকআপ ফাইল সঠিক নয়', true);
-  } finally {
-    input.value = ''; // the same file chosen again restores again
-  }
+  for (const fn of savedListeners) fn();
 }

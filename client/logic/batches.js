@@ -1,11 +1,12 @@
 // Batches as the batch cards show them and the batch form saves them. Document in, plain values out.
 import { num, today } from './values.js';
 import { daysBetween, pct } from './format.js';
-import { batchBirds, batchMortality } from './derived.js';
+import { farmFigures } from './derived.js';
 import { BATCH_FINISHED, BATCH_STATUSES, FLOCK_TYPES } from './document.js';
 
 /** @typedef {import('./document.js').FarmDoc} FarmDoc */
 /** @typedef {import('./document.js').Batch} Batch */
+/** @typedef {import('./derived.js').FarmFigures} FarmFigures */
 
 /** The embedded picture a batch without a photo shows. */
 export const BATCH_PLACEHOLDER_PHOTO = 'login-poultry.webp';
@@ -52,11 +53,12 @@ export function batchDefaults(doc, day = today()) {
  * @param {FarmDoc} doc
  * @param {Batch} b
  * @param {string} [day]  today's date
+ * @param {FarmFigures} [fig]  the figures of doc
  */
-export function batchCard(doc, b, day = today()) {
-  const deaths = batchMortality(doc, b.id);
+export function batchCard(doc, b, day = today(), fig = farmFigures(doc)) {
+  const deaths = fig.batchMortality(b.id);
   return {
-    live: batchBirds(doc, b.id),
+    live: fig.batchBirds(b.id),
     deaths,
     rate: pct(deaths, b.initialBirds).toFixed(2),
     age: daysBetween(b.startDate, day),

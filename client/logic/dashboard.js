@@ -1,38 +1,31 @@
 // The farm at a glance: the dashboard's figures, running batches and alerts, and the status panels' figures.
-// Everything is recomputed from the document on every call; nothing is cached.
+// Per-record figures come from the farm's figures (one pass per collection), so a farm of many years draws
+// its dashboard without rescanning a collection per batch, item or customer.
 import { num, sum, today } from './values.js';
 import { daysBetween, qty } from './format.js';
-import {
-  batchBirds,
-  customerDue,
-  eggStock,
-  feedStock,
-  isFeedLow,
-  isMedicineLow,
-  medicineStock,
-  supplierDue,
-} from './derived.js';
+import { farmFigures } from './derived.js';
 import { BATCH_FINISHED, SHED_IN_USE } from './document.js';
 
 /** @typedef {import('./document.js').FarmDoc} FarmDoc */
+/** @typedef {import('./derived.js').FarmFigures} FarmFigures */
 
 const running = (doc) => doc.batches.filter((b) => b.status !== BATCH_FINISHED);
-const onDay = (list, day) => list.filter((r) => r.date === day);
 
 /**
  * The figures the status panels show, also the first ones of the dashboard.
  * @param {FarmDoc} doc
  * @param {string} [day]  today's date
+ * @param {FarmFigures} [fig]  the figures of doc
  */
-export function statusFigures(doc, day = today()) {
+export function statusFigures(doc, day = today(), fig = farmFigures(doc)) {
   return {
-    birds: sum(running(doc), (b) => batchBirds(doc, b.id)),
-    todayDeaths: sum(onDay(doc.daily, day), (d) => d.mortality),
-    todayEggs: sum(onDay(doc.eggs, day), (e) => e.saleable),
-    eggStock: eggStock(doc),
-    sales: sum(doc.sales, (s) => s.total),
+    birds: sum(running(doc), (b) => fig.batchBirds(b.id)),
+    todayDeaths: fig.deathsOn(day),
+    todayEggs: fig.eggsOn(day),
+    eggStock: fig.eggStock(),
+    sales: fig.salesTotal(),
     otherCosts: sum(doc.expenses, (x) => x.amount),
-    customerDues: sum(doc.customers, (c) => customerDue(doc, c.id)),
+    customerDues: sum(doc.customers, (c) => fig.customerDue(c.id)),
   };
 }
 
@@ -40,27 +33,26 @@ export function statusFigures(doc, day = today()) {
  * Every figure of the dashboard.
  * @param {FarmDoc} doc
  * @param {string} [day]  today's date
+ * @param {FarmFigures} [fig]  the figures of doc
  */
-export function dashboardFigures(doc, day = today()) {
-  const base = statusFigures(doc, day);
+export function dashboardFigures(doc, day = today(), fig = farmFigures(doc)) {
+  const base = statusFigures(doc, day, fig);
   const inputCosts =
-    sum(doc.chickPurchases, (p) => p.total) +
-    sum(doc.feedPurchases, (p) => p.total) +
-    sum(doc.medicinePurchases, (p) => p.total);
+    fig.purchaseTotal('chickPurchases') + fig.purchaseTotal('feedPurchases') + fig.purchaseTotal('medicinePurchases');
   return {
     ...base,
     capacity: sum(
       doc.sheds.filter((s) => s.status === SHED_IN_USE),
       (s) => s.capacity,
     ),
-    feedStock: sum(doc.feeds, (f) => feedStock(doc, f.id)),
-    lowFeedCount: doc.feeds.filter((f) => isFeedLow(doc, f)).length,
+    feedStock: sum(doc.feeds, (f) => fig.feedStock(f.id)),
+    lowFeedCount: doc.feeds.filter((f) => fig.isFeedLow(f)).length,
     mortalityAlert: base.todayDeaths >= num(doc.settings.mortalityAlert),
     salesCount: doc.sales.length,
     inputCosts,
     expenseCount: doc.expenses.length,
     result: base.sales - inputCosts - base.otherCosts,
-    supplierDues: sum(doc.suppliers, (s) => supplierDue(doc, s.id)),
+    supplierDues: sum(doc.suppliers, (s) => fig.supplierDue(s.id)),
   };
 }
 
@@ -68,14 +60,15 @@ export function dashboardFigures(doc, day = today()) {
  * One line per unfinished batch, in stored order.
  * @param {FarmDoc} doc
  * @param {string} [day]  today's date
+ * @param {FarmFigures} [fig]  the figures of doc
  */
-export function runningBatches(doc, day = today()) {
+export function runningBatches(doc, day = today(), fig = farmFigures(doc)) {
   return running(doc).map((b) => ({
     id: b.id,
     batchNo: b.batchNo,
     type: b.type,
     days: daysBetween(b.startDate, day),
-    birds: batchBirds(doc, b.id),
+    birds: fig.batchBirds(b.id),
   }));
 }
 
@@ -84,18 +77,19 @@ export function runningBatches(doc, day = today()) {
  * Names and units are the stored texts, not yet escaped.
  * @param {FarmDoc} doc
  * @param {string} [day]  today's date
+ * @param {FarmFigures} [fig]  the figures of doc
  * @returns {({kind: 'feed', name: string, stock: number} |
  *   {kind: 'medicine', name: string, stock: number, unit: string} |
  *   {kind: 'mortality', deaths: number})[]}
  */
-export function dashboardAlerts(doc, day = today()) {
+export function dashboardAlerts(doc, day = today(), fig = farmFigures(doc)) {
   const feeds = doc.feeds
-    .filter((f) => isFeedLow(doc, f))
-    .map((f) => ({ kind: 'feed', name: f.name, stock: feedStock(doc, f.id) }));
+    .filter((f) => fig.isFeedLow(f))
+    .map((f) => ({ kind: 'feed', name: f.name, stock: fig.feedStock(f.id) }));
   const medicines = doc.medicines
-    .filter((m) => isMedicineLow(doc, m))
-    .map((m) => ({ kind: 'medicine', name: m.name, stock: medicineStock(doc, m.id), unit: m.unit }));
-  const deaths = sum(onDay(doc.daily, day), (d) => d.mortality);
+    .filter((m) => fig.isMedicineLow(m))
+    .map((m) => ({ kind: 'medicine', name: m.name, stock: fig.medicineStock(m.id), unit: m.unit }));
+  const deaths = fig.deathsOn(day);
   const mortality = deaths >= num(doc.settings.mortalityAlert) ? [{ kind: 'mortality', deaths }] : [];
   return [...feeds, ...medicines, ...mortality];
 }

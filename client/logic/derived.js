@@ -1,137 +1,257 @@
-// Figures computed from the collections every time they are shown and never stored, so they always agree
-// with the records. Lookups are plain scans of the whole collection.
+// Figures derived from the collections and never stored: live birds, stocks, dues, today's eggs and deaths.
 //
-// Where one record's contribution combines two of its fields (mortality + cull, total − paid) the result is
-// read with num afterwards, so a record lacking either field contributes 0 instead of poisoning the sum.
-import { sum, num } from './values.js';
+// `farmFigures(doc)` reads each collection at most once, the first time one of its figures is asked for, and
+// answers every later lookup from what that pass kept. A farm of twenty years holds about 100,000 records, so a
+// page that asked for the dues of 600 customers by rescanning the sales for each would do 600 scans of 30,000
+// sales. The figures are only valid for the document as it was read: the app keeps one instance and drops it at
+// every change (see app/state.js); a test simply makes a new one.
+//
+// Where one record's contribution combines two of its fields (mortality + cull, total − paid) the result is read
+// with num afterwards, so a record lacking either field contributes 0 instead of poisoning the sum. Per-id totals
+// add up in collection order, exactly as a filtered scan would.
+import { num } from './values.js';
 import { SALE_LIVE_BIRDS, SALE_EGGS, PAYMENT_FROM_CUSTOMER, PAYMENT_TO_SUPPLIER } from './document.js';
 
 /** @typedef {import('./document.js').FarmDoc} FarmDoc */
 
-const having = (list, field, id) => list.filter((r) => r[field] === id);
+/** Adds `value` to the running total under `key`. */
+function add(totals, key, value) {
+  totals.set(key, (totals.get(key) ?? 0) + num(value));
+}
+
+/** The first record with each id, as a scan from the front would find it. */
+function byId(list) {
+  const index = new Map();
+  for (const r of list) if (!index.has(r.id)) index.set(r.id, r);
+  return index;
+}
+
 const unpaid = (r) => r.total - r.paid;
 
-/**
- * Live birds of a batch: placed birds less deaths, culls and live-bird sales of that batch, never below 0.
- * 0 for an id that names no batch.
- * @param {FarmDoc} doc
- * @param {string} batchId
- */
-export function batchBirds(doc, batchId) {
-  const batch = doc.batches.find((b) => b.id === batchId);
-  if (!batch) return 0;
-  const lost = sum(having(doc.daily, 'batchId', batchId), (d) => d.mortality + d.cull);
-  const sold = sum(
-    having(doc.sales, 'batchId', batchId).filter((s) => s.category === SALE_LIVE_BIRDS),
-    (s) => s.quantity,
-  );
-  return Math.max(0, num(batch.initialBirds) - lost - sold);
+export class FarmFigures {
+  /** @param {FarmDoc} doc */
+  constructor(doc) {
+    this.doc = doc;
+    this.passes = new Map();
+  }
+
+  // Runs a pass the first time its result is needed and keeps it.
+  pass(name, build) {
+    let result = this.passes.get(name);
+    if (result === undefined) {
+      result = build(this.doc);
+      this.passes.set(name, result);
+    }
+    return result;
+  }
+
+  get batches() {
+    return this.pass('batches', (doc) => byId(doc.batches));
+  }
+
+  get feeds() {
+    return this.pass('feeds', (doc) => byId(doc.feeds));
+  }
+
+  get medicines() {
+    return this.pass('medicines', (doc) => byId(doc.medicines));
+  }
+
+  get daily() {
+    return this.pass('daily', (doc) => {
+      const lost = new Map();
+      const deaths = new Map();
+      const deathsOn = new Map();
+      for (const d of doc.daily) {
+        add(lost, d.batchId, d.mortality + d.cull);
+        add(deaths, d.batchId, d.mortality);
+        add(deathsOn, d.date, d.mortality);
+      }
+      return { lost, deaths, deathsOn };
+    });
+  }
+
+  get sales() {
+    return this.pass('sales', (doc) => {
+      const liveSold = new Map();
+      const owed = new Map();
+      let eggsSold = 0;
+      let total = 0;
+      for (const s of doc.sales) {
+        if (s.category === SALE_LIVE_BIRDS) add(liveSold, s.batchId, s.quantity);
+        if (s.category === SALE_EGGS) eggsSold += num(s.quantity);
+        add(owed, s.customerId, unpaid(s));
+        total += num(s.total);
+      }
+      return { liveSold, owed, eggsSold, total };
+    });
+  }
+
+  get eggs() {
+    return this.pass('eggs', (doc) => {
+      const saleableOn = new Map();
+      let saleable = 0;
+      for (const e of doc.eggs) {
+        saleable += num(e.saleable);
+        add(saleableOn, e.date, e.saleable);
+      }
+      return { saleable, saleableOn };
+    });
+  }
+
+  get feedMoves() {
+    return this.pass('feedMoves', (doc) => {
+      const bought = new Map();
+      const used = new Map();
+      for (const p of doc.feedPurchases) add(bought, p.feedId, p.quantity);
+      for (const u of doc.feedUsage) add(used, u.feedId, u.quantity);
+      return { bought, used };
+    });
+  }
+
+  get medicineMoves() {
+    return this.pass('medicineMoves', (doc) => {
+      const bought = new Map();
+      const given = new Map();
+      for (const p of doc.medicinePurchases) add(bought, p.medicineId, p.quantity);
+      for (const t of doc.treatments) add(given, t.medicineId, t.quantity);
+      return { bought, given };
+    });
+  }
+
+  get purchases() {
+    return this.pass('purchases', (doc) => {
+      const gross = new Map();
+      const totals = {};
+      for (const key of ['chickPurchases', 'feedPurchases', 'medicinePurchases']) {
+        // Each kind is added up on its own first, as three separate sums would be.
+        const kind = new Map();
+        let total = 0;
+        for (const p of doc[key]) {
+          add(kind, p.supplierId, unpaid(p));
+          total += num(p.total);
+        }
+        for (const [id, owed] of kind) gross.set(id, (gross.get(id) ?? 0) + owed);
+        totals[key] = total;
+      }
+      return { gross, totals };
+    });
+  }
+
+  get payments() {
+    return this.pass('payments', (doc) => {
+      const fromCustomer = new Map();
+      const toSupplier = new Map();
+      for (const p of doc.payments) {
+        if (p.type === PAYMENT_FROM_CUSTOMER) add(fromCustomer, p.partyId, p.amount);
+        else if (p.type === PAYMENT_TO_SUPPLIER) add(toSupplier, p.partyId, p.amount);
+      }
+      return { fromCustomer, toSupplier };
+    });
+  }
+
+  /** Live birds of a batch: placed birds less deaths, culls and live-bird sales, never below 0; 0 for no batch. */
+  batchBirds(batchId) {
+    const batch = this.batches.get(batchId);
+    if (!batch) return 0;
+    const lost = this.daily.lost.get(batchId) ?? 0;
+    const sold = this.sales.liveSold.get(batchId) ?? 0;
+    return Math.max(0, num(batch.initialBirds) - lost - sold);
+  }
+
+  /** Deaths recorded for a batch, whether or not the batch still exists. */
+  batchMortality(batchId) {
+    return this.daily.deaths.get(batchId) ?? 0;
+  }
+
+  /** Stock of a feed item in its own unit: opening stock plus purchases less usage. May go negative. */
+  feedStock(feedId) {
+    const feed = this.feeds.get(feedId);
+    if (!feed) return 0;
+    const { bought, used } = this.feedMoves;
+    return num(feed.openingStock) + (bought.get(feedId) ?? 0) - (used.get(feedId) ?? 0);
+  }
+
+  /** Stock of a medicine in its own unit: opening stock plus purchases less treatments. May go negative. */
+  medicineStock(medicineId) {
+    const medicine = this.medicines.get(medicineId);
+    if (!medicine) return 0;
+    const { bought, given } = this.medicineMoves;
+    return num(medicine.openingStock) + (bought.get(medicineId) ?? 0) - (given.get(medicineId) ?? 0);
+  }
+
+  /** What a customer still owes in taka: unpaid sale amounts less the customer's payments, never below 0. */
+  customerDue(customerId) {
+    const owed = this.sales.owed.get(customerId) ?? 0;
+    return Math.max(0, owed - (this.payments.fromCustomer.get(customerId) ?? 0));
+  }
+
+  /** Unpaid amounts of a supplier's chick, feed and medicine purchases before payments; may be negative. */
+  supplierGross(supplierId) {
+    return this.purchases.gross.get(supplierId) ?? 0;
+  }
+
+  /** What the farm still owes a supplier in taka, never below 0. */
+  supplierDue(supplierId) {
+    return Math.max(0, this.supplierGross(supplierId) - (this.payments.toSupplier.get(supplierId) ?? 0));
+  }
+
+  /** Saleable eggs in stock for the whole farm: collected less every egg sale, whatever its batch; never below 0. */
+  eggStock() {
+    return Math.max(0, this.eggs.saleable - this.sales.eggsSold);
+  }
+
+  /** The farm's saleable eggs collected, all records together. */
+  eggsCollected() {
+    return this.eggs.saleable;
+  }
+
+  /** Eggs sold, all sales of the egg category together. */
+  eggsSold() {
+    return this.sales.eggsSold;
+  }
+
+  /** Deaths recorded on a day, all batches together. */
+  deathsOn(day) {
+    return this.daily.deathsOn.get(day) ?? 0;
+  }
+
+  /** Saleable eggs collected on a day, all batches together. */
+  eggsOn(day) {
+    return this.eggs.saleableOn.get(day) ?? 0;
+  }
+
+  /** Sum of every sale's total. */
+  salesTotal() {
+    return this.sales.total;
+  }
+
+  /** Sum of the totals of one kind of purchase: 'chickPurchases', 'feedPurchases' or 'medicinePurchases'. */
+  purchaseTotal(key) {
+    return this.purchases.totals[key];
+  }
+
+  /** A feed item is low at or below its own minStock, or the farm's lowFeed when that is 0 or empty. */
+  feedLimit(feed) {
+    return num(feed.minStock || this.doc.settings.lowFeed);
+  }
+
+  isFeedLow(feed) {
+    return this.feedStock(feed.id) <= this.feedLimit(feed);
+  }
+
+  /** A medicine is low at or below its own minStock, or the farm's lowMedicine when that is 0 or empty. */
+  medicineLimit(medicine) {
+    return num(medicine.minStock || this.doc.settings.lowMedicine);
+  }
+
+  isMedicineLow(medicine) {
+    return this.medicineStock(medicine.id) <= this.medicineLimit(medicine);
+  }
 }
 
 /**
- * Deaths recorded for a batch, whether or not the batch still exists.
- * @param {FarmDoc} doc
- * @param {string} batchId
- */
-export function batchMortality(doc, batchId) {
-  return sum(having(doc.daily, 'batchId', batchId), (d) => d.mortality);
-}
-
-/**
- * Stock of a feed item in its own unit: opening stock plus purchases less usage. May go negative.
- * @param {FarmDoc} doc
- * @param {string} feedId
- */
-export function feedStock(doc, feedId) {
-  const feed = doc.feeds.find((f) => f.id === feedId);
-  if (!feed) return 0;
-  const bought = sum(having(doc.feedPurchases, 'feedId', feedId), (p) => p.quantity);
-  const used = sum(having(doc.feedUsage, 'feedId', feedId), (u) => u.quantity);
-  return num(feed.openingStock) + bought - used;
-}
-
-/**
- * Stock of a medicine in its own unit: opening stock plus purchases less treatments. May go negative.
- * @param {FarmDoc} doc
- * @param {string} medicineId
- */
-export function medicineStock(doc, medicineId) {
-  const medicine = doc.medicines.find((m) => m.id === medicineId);
-  if (!medicine) return 0;
-  const bought = sum(having(doc.medicinePurchases, 'medicineId', medicineId), (p) => p.quantity);
-  const given = sum(having(doc.treatments, 'medicineId', medicineId), (t) => t.quantity);
-  return num(medicine.openingStock) + bought - given;
-}
-
-const paymentsOf = (doc, type, partyId) =>
-  sum(
-    doc.payments.filter((p) => p.type === type && p.partyId === partyId),
-    (p) => p.amount,
-  );
-
-/**
- * What a customer still owes in taka: unpaid sale amounts less the customer's payments, never below 0.
- * @param {FarmDoc} doc
- * @param {string} customerId
- */
-export function customerDue(doc, customerId) {
-  const owed = sum(having(doc.sales, 'customerId', customerId), unpaid);
-  return Math.max(0, owed - paymentsOf(doc, PAYMENT_FROM_CUSTOMER, customerId));
-}
-
-/**
- * Unpaid amounts of a supplier's chick, feed and medicine purchases, before payments. Negative when more was
- * paid at purchase than the purchases came to.
- * @param {FarmDoc} doc
- * @param {string} supplierId
- */
-export function supplierGross(doc, supplierId) {
-  return (
-    sum(having(doc.chickPurchases, 'supplierId', supplierId), unpaid) +
-    sum(having(doc.feedPurchases, 'supplierId', supplierId), unpaid) +
-    sum(having(doc.medicinePurchases, 'supplierId', supplierId), unpaid)
-  );
-}
-
-/**
- * What the farm still owes a supplier in taka, never below 0.
- * @param {FarmDoc} doc
- * @param {string} supplierId
- */
-export function supplierDue(doc, supplierId) {
-  return Math.max(0, supplierGross(doc, supplierId) - paymentsOf(doc, PAYMENT_TO_SUPPLIER, supplierId));
-}
-
-/**
- * Saleable eggs in stock for the whole farm: saleable eggs collected less every egg sale, whatever its batch.
- * Never below 0.
+ * The figures of `doc` as it stands now.
  * @param {FarmDoc} doc
  */
-export function eggStock(doc) {
-  const collected = sum(doc.eggs, (e) => e.saleable);
-  const sold = sum(
-    doc.sales.filter((s) => s.category === SALE_EGGS),
-    (s) => s.quantity,
-  );
-  return Math.max(0, collected - sold);
-}
-
-/**
- * A feed item is low when its stock is at or below its own minStock, or the farm's lowFeed when that is 0 or
- * empty.
- * @param {FarmDoc} doc
- * @param {import('./document.js').Feed} feed
- */
-export function isFeedLow(doc, feed) {
-  return feedStock(doc, feed.id) <= num(feed.minStock || doc.settings.lowFeed);
-}
-
-/**
- * A medicine is low when its stock is at or below its own minStock, or the farm's lowMedicine when that is 0
- * or empty.
- * @param {FarmDoc} doc
- * @param {import('./document.js').Medicine} medicine
- */
-export function isMedicineLow(doc, medicine) {
-  return medicineStock(doc, medicine.id) <= num(medicine.minStock || doc.settings.lowMedicine);
-}
+export const farmFigures = (doc) => new FarmFigures(doc);

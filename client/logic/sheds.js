@@ -1,10 +1,11 @@
 // Sheds as the sheds page lists them and the shed form saves them. Document in, plain values out.
 import { num } from './values.js';
-import { batchBirds } from './derived.js';
+import { farmFigures } from './derived.js';
 import { BATCH_FINISHED, FLOCK_TYPES, SHED_IN_USE } from './document.js';
 
 /** @typedef {import('./document.js').FarmDoc} FarmDoc */
 /** @typedef {import('./document.js').Shed} Shed */
+/** @typedef {import('./derived.js').FarmFigures} FarmFigures */
 
 /** What a new shed's form starts from. */
 export function shedDefaults() {
@@ -12,15 +13,26 @@ export function shedDefaults() {
 }
 
 /**
- * Live birds of the unfinished batches placed in a shed. Batches on hold or ready for sale still count.
+ * Live birds of the unfinished batches of every shed, by shed id, from one pass over the batches. Batches on
+ * hold or ready for sale still count.
+ * @param {FarmDoc} doc
+ * @param {FarmFigures} [fig]  the figures of doc
+ * @returns {Map<string, number>}
+ */
+export function birdsByShed(doc, fig = farmFigures(doc)) {
+  const birds = new Map();
+  for (const b of doc.batches) {
+    if (b.status !== BATCH_FINISHED) birds.set(b.shedId, (birds.get(b.shedId) ?? 0) + fig.batchBirds(b.id));
+  }
+  return birds;
+}
+
+/**
+ * Live birds of the unfinished batches placed in one shed.
  * @param {FarmDoc} doc
  * @param {string} shedId
  */
-export function birdsInShed(doc, shedId) {
-  return doc.batches
-    .filter((b) => b.shedId === shedId && b.status !== BATCH_FINISHED)
-    .reduce((n, b) => n + batchBirds(doc, b.id), 0);
-}
+export const birdsInShed = (doc, shedId) => birdsByShed(doc).get(shedId) ?? 0;
 
 /** Tag class for a shed status: only a shed in use is green. */
 export const shedTagClass = (status) => (status === SHED_IN_USE ? 'ok' : 'bad');
@@ -28,14 +40,16 @@ export const shedTagClass = (status) => (status === SHED_IN_USE ? 'ok' : 'bad');
 /**
  * The list rows, in stored order.
  * @param {FarmDoc} doc
+ * @param {FarmFigures} [fig]  the figures of doc
  */
-export function shedRows(doc) {
+export function shedRows(doc, fig = farmFigures(doc)) {
+  const birds = birdsByShed(doc, fig);
   return doc.sheds.map((s) => ({
     id: s.id,
     name: s.name,
     type: s.type,
     capacity: s.capacity,
-    birds: birdsInShed(doc, s.id),
+    birds: birds.get(s.id) ?? 0,
     status: s.status,
     tag: shedTagClass(s.status),
     note: s.note || '—',

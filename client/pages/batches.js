@@ -1,5 +1,6 @@
 // The batches page: one card per flock with its picture, live birds, age and mortality, and the batch form.
-import { state } from '../app/state.js';
+import { state, figures } from '../app/state.js';
+import { today, uid } from '../logic/values.js';
 import {
   BATCH_PHOTO_MAX,
   BATCH_PHOTO_QUALITY,
@@ -9,7 +10,7 @@ import {
 } from '../logic/batches.js';
 import { BATCH_STATUSES, FLOCK_TYPES, PREFIX } from '../logic/document.js';
 import { bnBird, esc, fmtDate, qty } from '../logic/format.js';
-import { uid } from '../logic/values.js';
+
 import {
   SAVE_FAILED,
   actionBtn,
@@ -25,8 +26,8 @@ import {
   upsert,
 } from '../ui/framework.js';
 
-function card(b) {
-  const k = batchCard(state, b);
+function card(b, day, fig) {
+  const k = batchCard(state, b, day, fig);
   return `<div class="stock-card${k.finished ? ' low' : ''}" data-batch="${esc(b.id)}">
   <div class="product-media" style="height:112px;margin-bottom:9px">
     <img class="product-thumb large" src="${esc(k.photo)}" alt="ব্যাচ ছবি">
@@ -45,7 +46,9 @@ function card(b) {
 
 export function renderBatches(c) {
   setActions(actionBtn('addBatch', '+ নতুন ব্যাচ'));
-  c.innerHTML = `<div class="cards-list" id="batchCards">${state.batches.map(card).join('')}</div>`;
+  const day = today();
+  const fig = figures();
+  c.innerHTML = `<div class="cards-list" id="batchCards">${state.batches.map((b) => card(b, day, fig)).join('')}</div>`;
   bindButton('addBatch', () => batchForm());
 }
 

@@ -1,5 +1,6 @@
 // The start page: eight figure cards, running batches, alerts, dues and shortcuts to the day's work.
-import { state } from '../app/state.js';
+import { state, figures } from '../app/state.js';
+import { today } from '../logic/values.js';
 import { dashboardFigures, runningBatches, dashboardAlerts } from '../logic/dashboard.js';
 import { bnBird, eggsFmt, esc, kg, money, qty } from '../logic/format.js';
 import { empty, stat } from '../ui/framework.js';
@@ -20,9 +21,11 @@ function alertNotice(a) {
 const line = (left, right) => `<div class="reportline"><span>${left}</span><b>${right}</b></div>`;
 
 export function renderDashboard(c) {
-  const f = dashboardFigures(state);
-  const batches = runningBatches(state);
-  const alerts = dashboardAlerts(state);
+  const day = today();
+  const fig = figures();
+  const f = dashboardFigures(state, day, fig);
+  const batches = runningBatches(state, day, fig);
+  const alerts = dashboardAlerts(state, day, fig);
 
   const batchList = batches.length
     ? batches

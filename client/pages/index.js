@@ -4,6 +4,11 @@ import { empty } from '../ui/framework.js';
 import { renderDashboard } from './dashboard.js';
 import { renderSheds, shedForm, shedRowActions } from './sheds.js';
 import { renderBatches, batchForm, batchRowActions } from './batches.js';
+import { renderChicks, chickRowActions } from './chicks.js';
+import { renderFeed, feedRowActions } from './feed.js';
+import { renderMedicine, medicineRowActions } from './medicine.js';
+import { renderDaily, dailyRowActions } from './daily.js';
+import { renderEggs, eggRowActions } from './eggs.js';
 
 const SOON = 'এই পাতা শীঘ্রই আসছে';
 
@@ -18,11 +23,11 @@ export const PAGES = {
   dashboard: { render: renderDashboard },
   sheds: { render: renderSheds, rowActions: shedRowActions, forms: { shedForm } },
   batches: { render: renderBatches, rowActions: batchRowActions, forms: { batchForm } },
-  chicks: placeholder(),
-  feed: placeholder(),
-  medicine: placeholder(),
-  daily: placeholder(),
-  eggs: placeholder(),
+  chicks: { render: renderChicks, rowActions: chickRowActions },
+  feed: { render: renderFeed, rowActions: feedRowActions },
+  medicine: { render: renderMedicine, rowActions: medicineRowActions },
+  daily: { render: renderDaily, rowActions: dailyRowActions },
+  eggs: { render: renderEggs, rowActions: eggRowActions },
   sales: placeholder(),
   customers: placeholder(),
   suppliers: placeholder(),

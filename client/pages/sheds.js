@@ -1,5 +1,5 @@
 // The sheds page: a table of the farm's poultry houses with their birds, and the shed form.
-import { state } from '../app/state.js';
+import { state, figures } from '../app/state.js';
 import { FLOCK_TYPES, PREFIX, SHED_STATUSES } from '../logic/document.js';
 import { bnBird, esc } from '../logic/format.js';
 import { shedDefaults, shedRecord, shedRows } from '../logic/sheds.js';
@@ -31,7 +31,7 @@ export function renderSheds(c) {
   setActions(actionBtn('addShed', '+ নতুন শেড'));
   c.innerHTML = `<div class="tablewrap"><table id="shedTable">
 <thead><tr><th>শেড</th><th>ধরন</th><th>ধারণ ক্ষমতা</th><th>বর্তমান</th><th>স্ট্যাটাস</th><th>নোট</th><th>অ্যাকশন</th></tr></thead>
-<tbody>${shedRows(state).map(row).join('')}</tbody>
+<tbody>${shedRows(state, figures()).map(row).join('')}</tbody>
 </table></div>`;
   bindButton('addShed', () => shedForm());
 }

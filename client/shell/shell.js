@@ -1,7 +1,6 @@
 // The window around the pages: navigation, page dispatch, language, clock, quick buttons and heartbeat.
 import { esc } from '../logic/format.js';
 import { state } from '../app/state.js';
-import { PAGES } from '../pages/index.js';
 import { updateStatusUI } from './status.js';
 import { setActions } from '../ui/framework.js';
 import { $, $$ } from '../ui/dom.js';
@@ -49,6 +48,13 @@ const CLOCK_MS = 1000;
 // Neither is stored: every load starts on the dashboard in Bengali.
 export let current = 'dashboard';
 export let lang = 'bn';
+
+// Every page by id: { render, rowActions, forms }. Start-up hands them over (the pages sit beside the shell).
+let PAGES = {};
+
+export function setPages(pages) {
+  PAGES = pages;
+}
 
 /** The navigation label or page title of `page` in the current language; an unknown id shows as itself. */
 export function pageLabel(page, language = lang) {
@@ -98,7 +104,7 @@ export function bindContentClicks() {
   $('#content').addEventListener('click', (e) => {
     const act = e.target.closest('button[data-act]');
     if (act) {
-      PAGES[current]?.rowActions?.[act.dataset.act]?.(act.dataset.id);
+      PAGES[current]?.rowActions?.[act.dataset.act]?.(act.dataset.id, act.dataset.kind);
       return;
     }
     const nav = e.target.closest('button[data-page]');

@@ -1,6 +1,7 @@
 // The status areas around every page: footer state, right-panel summary and storage note. Redrawn before
 // every page render and after every save, so they follow each change.
-import { state, storageMode, IS_DESKTOP } from '../app/state.js';
+import { state, storageMode, IS_DESKTOP, figures } from '../app/state.js';
+import { today } from '../logic/values.js';
 import { statusFigures, footerText } from '../logic/dashboard.js';
 import { bnBird, eggsFmt, money, qty } from '../logic/format.js';
 import { $ } from '../ui/dom.js';
@@ -13,7 +14,7 @@ const STORAGE_TEXT = IS_DESKTOP
   : 'Web/PWA: সব ফার্ম ডেটা এই ব্রাউজারের IndexedDB-তে থাকবে।';
 
 export function updateStatusUI() {
-  const f = statusFigures(state);
+  const f = statusFigures(state, today(), figures());
   const footer = $('#footerState');
   if (footer) footer.textContent = footerText(storageMode, f);
   const summary = $('#rightSummary');

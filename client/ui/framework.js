@@ -1,9 +1,17 @@
 // The small framework every page draws and saves through: markup helpers, the form dialog, upsert and del.
 import { esc } from '../logic/format.js';
-import { state } from '../app/state.js';
-import { persist } from '../app/storage.js';
-import { renderPage } from '../shell/shell.js';
+import { state, upsert, removeRecord } from '../app/state.js';
+import { commit } from '../app/farm.js';
 import { $ } from './dom.js';
+
+export { upsert };
+
+// Draws the current page again after a save; the shell sets it at start-up (the shell sits above this module).
+let redraw = () => {};
+
+export function setRedraw(fn) {
+  redraw = fn;
+}
 
 export const SAVE_FAILED = 'সংরক্ষণ হয়নি';
 const TOAST_MS = 2600;
@@ -44,10 +52,15 @@ const fieldId = (name) => `f-${esc(name)}`;
 const fieldClass = (cls) => (cls ? `field ${esc(cls)}` : 'field');
 
 // The "এডিট" and "ডিলিট" buttons of one record's row or card; the shell's click listener routes them
-// to the page's row actions with the record's id.
-export const rowButtons = (id) =>
-  `<button type="button" class="secondary" data-act="edit" data-id="${esc(id)}">এডিট</button> ` +
-  `<button type="button" class="danger" data-act="delete" data-id="${esc(id)}">ডিলিট</button>`;
+// to the page's row actions with the record's id, and with `kind` on a page that lists more than one
+// kind of record (feed items, purchases and usage, say).
+export function rowButtons(id, kind) {
+  const data = `data-id="${esc(id)}"${kind ? ` data-kind="${esc(kind)}"` : ''}`;
+  return (
+    `<button type="button" class="secondary" data-act="edit" ${data}>এডিট</button> ` +
+    `<button type="button" class="danger" data-act="delete" ${data}>ডিলিট</button>`
+  );
+}
 
 export function field(label, name, value = '', type = 'text', cls) {
   const step = type === 'number' ? ' step="any"' : '';
@@ -86,33 +99,23 @@ export function bindButton(id, fn) {
   if (el) el.addEventListener('click', () => fn());
 }
 
-/** Replaces the record with the same id where it stands, or puts a new one at the front. */
-export function upsert(key, record) {
-  const list = state[key];
-  const at = list.findIndex((r) => r.id === record.id);
-  if (at >= 0) list[at] = record;
-  else list.unshift(record);
-}
-
 /**
- * Asks, removes the record and saves. When the save fails the record goes back to its old place, so
- * the page and the stored document still agree, and the user is told.
+ * Asks, removes the record and saves. When the save fails the record stays where it was, so the page and
+ * the stored document still agree, and the user is told.
  */
 export async function del(key, id, msg = 'এই তথ্য মুছবেন?') {
   if (!confirm(msg)) return false;
-  const list = state[key];
-  const at = list.findIndex((r) => r.id === id);
-  if (at < 0) return false;
-  const [removed] = list.splice(at, 1);
+  let removed = false;
   try {
-    await persist();
-  } catch (e) {
-    const now = state[key];
-    if (Array.isArray(now) && !now.some((r) => r.id === id)) now.splice(Math.min(at, now.length), 0, removed);
+    await commit(() => {
+      removed = removeRecord(key, id);
+    });
+  } catch {
     toast(SAVE_FAILED, true);
     return false;
   }
-  renderPage();
+  if (!removed) return false;
+  redraw();
   toast('মুছে ফেলা হয়েছে');
   return true;
 }
@@ -128,7 +131,8 @@ function failureText(e) {
 
 /**
  * Opens the form dialog. `onSubmit(formData)` changes the document (it may be async) and refuses a
- * save by throwing; the dialog then stays open with the user's input and an error toast.
+ * save by throwing. A refusal or a failed save shows an error toast and leaves the dialog open with the
+ * user's input, and the farm in memory as it was before the submit.
  */
 export function modal(title, body, onSubmit) {
   $('#modalTitle').textContent = title;
@@ -136,15 +140,15 @@ export function modal(title, body, onSubmit) {
   const form = $('#modalForm');
   form.onsubmit = async (e) => {
     e.preventDefault();
+    const values = new FormData(form);
     try {
-      await onSubmit(new FormData(form));
-      await persist();
+      await commit(() => onSubmit(values));
     } catch (err) {
       toast(failureText(err), true);
       return;
     }
     closeModal();
-    renderPage();
+    redraw();
     toast('তথ্য সংরক্ষণ হয়েছে');
   };
   $('#modal').classList.remove('hidden');

@@ -1,18 +1,20 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { seed, normalize } from '../../client/logic/document.js';
-import {
-  batchBirds,
-  batchMortality,
-  feedStock,
-  medicineStock,
-  customerDue,
-  supplierGross,
-  supplierDue,
-  eggStock,
-  isFeedLow,
-  isMedicineLow,
-} from '../../client/logic/derived.js';
+import { farmFigures } from '../../client/logic/derived.js';
+
+// Each lookup makes the figures afresh, as a page does after every change.
+const ask = (name) => (doc, ...args) => farmFigures(doc)[name](...args);
+const [batchBirds, batchMortality, feedStock, medicineStock, customerDue, supplierGross, supplierDue] = [
+  'batchBirds',
+  'batchMortality',
+  'feedStock',
+  'medicineStock',
+  'customerDue',
+  'supplierGross',
+  'supplierDue',
+].map(ask);
+const [eggStock, isFeedLow, isMedicineLow] = ['eggStock', 'isFeedLow', 'isMedicineLow'].map(ask);
 
 // A farm holding only the given collections (the rest empty, demo settings).
 const farm = (parts) => normalize({ ...parts });
@@ -54,7 +56,7 @@ test('ids that name no record give 0, except mortality, which needs no batch', (
   assert.equal(batchMortality(doc, 'B-1'), 6);
   assert.equal(feedStock(doc, 'F-1'), 0);
   assert.equal(medicineStock(doc, 'M-1'), 0);
-  for (const f of [customerDue, supplierGross, supplierDue]) assert.equal(f(doc, 'nobody'), 0, f.name);
+  for (const f of [customerDue, supplierGross, supplierDue]) assert.equal(f(doc, 'nobody'), 0);
 });
 
 test('live birds: which sales and daily records count', () => {

@@ -1,0 +1,47 @@
+// Page start-up: reads the stored farm, fills the window from it and wires the layers together. The layers
+// below know nothing of each other's upper neighbours; what they call upwards (redraw after a save, the
+// status panels after a save, a redraw when another window saved) is handed to them here.
+import { IS_DESKTOP, DESKTOP_STORAGE, WEB_STORAGE, setStorageMode } from './app/state.js';
+import { loadStored, onSaved, repair } from './app/storage.js';
+import { startSync } from './app/farm.js';
+import { accountStep, showInstalledBox } from './auth/gate.js';
+import { PAGES } from './pages/index.js';
+import { applySettings } from './shell/branding.js';
+import { current, openPage, renderNav, renderPage, setPages } from './shell/shell.js';
+import { updateStatusUI } from './shell/status.js';
+import { setRedraw, toast } from './ui/framework.js';
+
+/** Page start-up. Nothing is written here: the first save stores the document together with the change. */
+export async function init() {
+  setPages(PAGES);
+  setRedraw(renderPage);
+  onSaved(updateStatusUI);
+  try {
+    if (!(await loadStored())) repair();
+    if (IS_DESKTOP) {
+      setStorageMode(DESKTOP_STORAGE);
+      showInstalledBox();
+    } else {
+      setStorageMode(WEB_STORAGE);
+    }
+    applySettings();
+    renderNav();
+    openPage('dashboard');
+    // Another window's save redraws this one; an open dialog stays open with what the user typed.
+    startSync(() => {
+      applySettings();
+      openPage(current);
+    });
+    await accountStep();
+    if (!IS_DESKTOP) registerServiceWorker();
+  } catch (e) {
+    console.error(e);
+    toast(`অ্যাপ চালু করতে সমস্যা: ${e?.message ?? e}`, true);
+  }
+}
+
+// The worker script belongs to a web deployment of the page; without one the registration just fails.
+function registerServiceWorker() {
+  if (typeof navigator === 'undefined' || !('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('sw.js').catch(() => {});
+}
