@@ -160,6 +160,11 @@ export async function registerAndSignIn(page, account = DEMO_ACCOUNT) {
   await page.fill('#registerConfirm', account.password);
   await page.locator('#registerForm [type="submit"]').click();
   await page.locator('#loginForm').waitFor({ state: 'visible' });
+  await signIn(page, account);
+}
+
+/** Signs in with an account that is already registered. */
+export async function signIn(page, account = DEMO_ACCOUNT) {
   await page.fill('#loginMobile', account.mobile);
   await page.fill('#loginPassword', account.password);
   await page.locator('#loginBtn').click();

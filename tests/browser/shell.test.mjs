@@ -80,12 +80,18 @@ describe('window shell (desktop)', () => {
 
   test('close and cancel leave the dialog without saving', async () => {
     await shell.open('sheds');
+    const posts = [];
+    const onRequest = (r) => r.url().endsWith('/api/state') && r.method() === 'POST' && posts.push(r);
+    page.on('request', onRequest);
     for (const button of ['#modalCancel', '#modalClose']) {
       await page.locator('#addShed').click();
       await page.fill('#modalForm [name="name"]', 'বাতিল শেড');
       await page.locator(button).click();
       await shell.modal.waitFor({ state: 'hidden' });
     }
+    await page.waitForTimeout(200); // a save would have been sent at once
+    page.off('request', onRequest);
+    assert.deepEqual(posts, []);
     assert.equal(await host.readState(), null);
     assert.equal(await page.locator('#content', { hasText: 'বাতিল শেড' }).count(), 0);
   });

@@ -4,11 +4,10 @@ import assert from 'node:assert/strict';
 import { mkdtemp, writeFile, readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { Host, launchBrowser, openApp, registerAndSignIn, waitForShell, APP_URL } from './harness.mjs';
+import { Host, launchBrowser, openApp, registerAndSignIn, signIn, waitForShell, APP_URL } from './harness.mjs';
+import { waitFor } from '../integration/support.mjs';
 import { ShellPage } from './pages/shell.mjs';
 import { storeAndReload } from './pages/records.mjs';
-
-const todayUtc = () => new Date().toISOString().slice(0, 10);
 
 describe('farm document (desktop)', () => {
   let host, browser, page, shell, files;
@@ -84,6 +83,29 @@ describe('farm document (desktop)', () => {
     );
   });
 
+  test('a new record whose save failed and was cancelled is neither shown nor stored by a later save', async () => {
+    await page.route('**/api/state', (route) =>
+      route.request().method() === 'POST' ? route.fulfill({ status: 507, body: '"full"' }) : route.continue(),
+    );
+    await page.locator('#addShed').click();
+    await page.fill('#modalForm [name="name"]', 'অসংরক্ষিত শেড');
+    await page.locator('#modalForm [type="submit"]').click();
+    assert.equal(await shell.toastSays('Local app service error 507'), true);
+    await page.locator('#modalCancel').click();
+    await page.unrouteAll();
+    assert.equal(await page.locator('#content', { hasText: 'অসংরক্ষিত শেড' }).count(), 0);
+
+    await page.locator('#addShed').click();
+    await page.fill('#modalForm [name="name"]', 'পরের শেড');
+    await page.locator('#modalForm [type="submit"]').click();
+    await shell.modal.waitFor({ state: 'hidden' });
+    const names = (await host.readState()).sheds.map((s) => s.name);
+    assert.equal(names[0], 'পরের শেড');
+    assert.equal(names.includes('অসংরক্ষিত শেড'), false);
+    await page.locator('#content tbody tr', { hasText: 'পরের শেড' }).waitFor();
+    assert.equal(await page.locator('#content', { hasText: 'অসংরক্ষিত শেড' }).count(), 0);
+  });
+
   test('a declined delete question changes nothing and says nothing', async () => {
     const before = await host.readStateText();
     const posts = [];
@@ -146,14 +168,42 @@ describe('farm document (desktop)', () => {
     assert.equal(await shell.brandName.textContent(), 'সবুজ খামার');
   });
 
-  test('backup downloads the document as indented JSON named with the date', async () => {
-    const download = await shell.backup();
-    assert.equal(download.suggestedFilename(), `poultry-farm-backup-${todayUtc()}.json`);
+  test('a restore whose save fails leaves the farm as stored, so a later save cannot store the backup', async () => {
+    await page.route('**/api/state', (route) =>
+      route.request().method() === 'POST' ? route.abort('connectionreset') : route.continue(),
+    );
+    await page.evaluate(() => document.getElementById('toast').classList.add('hidden'));
+    await shell.restore(await fixture('other-farm.json', { settings: { businessName: 'অন্য খামার' }, batches: [] }));
+    assert.equal(await shell.toastSays('ব্যাকআপ ফাইল সঠিক নয়'), true);
+    await page.unrouteAll();
+    assert.equal(await shell.brandName.textContent(), 'সবুজ খামার');
+
+    await shell.open('sheds');
+    await page.locator('#addShed').click();
+    await page.fill('#modalForm [name="name"]', 'পরে যোগ');
+    await page.locator('#modalForm [type="submit"]').click();
+    await shell.modal.waitFor({ state: 'hidden' });
+    const stored = await host.readState();
+    assert.equal(stored.settings.businessName, 'সবুজ খামার');
+    assert.deepEqual(stored.sheds.map((s) => s.name), ['পরে যোগ']);
+  });
+
+  test("backup downloads the document as indented JSON named with the farmer's date", async () => {
+    // 05:00 in Dhaka on the 15th, while the UTC date is still the 14th.
+    const { context, page: dhaka } = await openApp(browser, APP_URL, { timezoneId: 'Asia/Dhaka' });
+    await dhaka.clock.setFixedTime(new Date('2026-12-14T23:00:00Z'));
+    await dhaka.reload();
+    await waitForShell(dhaka);
+    await signIn(dhaka);
+    const dhakaShell = new ShellPage(dhaka);
+    const download = await dhakaShell.backup();
+    assert.equal(download.suggestedFilename(), 'poultry-farm-backup-2026-12-15.json');
     const text = await readFile(await download.path(), 'utf8');
     const doc = JSON.parse(text);
     assert.equal(text, JSON.stringify(doc, null, 2));
     assert.deepEqual(doc, await host.readState());
-    assert.equal(await shell.toastSays('ব্যাকআপ ডাউনলোড হয়েছে'), false);
+    assert.equal(await dhakaShell.toastSays('ব্যাকআপ ডাউনলোড হয়েছে'), false);
+    await context.close();
   });
 
   test('a failed read at start-up shows the error and draws nothing', async () => {
@@ -179,8 +229,7 @@ describe('farm document (desktop)', () => {
     });
     const p = await context.newPage();
     await p.goto(APP_URL);
-    await p.waitForTimeout(5500);
-    assert.ok(beats.length >= 2, `${beats.length} beats`);
+    await waitFor(() => beats.length >= 2, 'two heartbeats', 10000);
     for (const r of beats) {
       assert.equal(r.method(), 'POST');
       assert.equal(r.postData(), null);

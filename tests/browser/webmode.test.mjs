@@ -3,7 +3,9 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { Host, launchBrowser, registerAndSignIn, waitForShell, recordWorkerRegistrations, DEMO_ACCOUNT, ORIGIN } from './harness.mjs';
+import { Host, launchBrowser, registerAndSignIn, signIn, waitForShell, recordWorkerRegistrations, DEMO_ACCOUNT, ORIGIN } from './harness.mjs';
+import { ShedsPage } from './pages/sheds.mjs';
+import { dialogClosed } from './pages/records.mjs';
 import { ShellPage } from './pages/shell.mjs';
 
 // Another loopback address: a secure origin for Web Crypto and service workers, but not the desktop host.
@@ -102,6 +104,26 @@ describe('web mode', () => {
     await page.locator('#authGate').waitFor({ state: 'hidden' }); // the tab's session survives
     await shell.open('sheds');
     await page.locator('#content', { hasText: 'ব্রাউজার শেড' }).waitFor();
+  });
+
+  test('two tabs saving alternately keep every entry, in IndexedDB and on both pages', async () => {
+    const other = await context.newPage();
+    await other.goto(WEB_URL);
+    await waitForShell(other);
+    await signIn(other); // the session flag belongs to each tab
+    for (const p of [page, other]) await new ShedsPage(p).open();
+    const names = ['প্রথম ট্যাব শেড', 'দ্বিতীয় ট্যাব শেড', 'তৃতীয় শেড'];
+    for (const [i, name] of names.entries()) {
+      const p = i % 2 ? other : page;
+      await new ShedsPage(p).add({ name });
+      await dialogClosed(p);
+    }
+    const stored = await page.evaluate(readIndexedDB);
+    assert.deepEqual(stored.sheds.map((s) => s.name).slice(0, 4), [...names.reverse(), 'ব্রাউজার শেড']);
+    for (const p of [page, other]) {
+      for (const name of names) await new ShedsPage(p).row(name).waitFor();
+    }
+    await other.close();
   });
 
   test('without IndexedDB the demo farm shows and a save fails with the reason', async () => {

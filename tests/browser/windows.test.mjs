@@ -1,0 +1,80 @@
+// Two windows on one farm, as a second start of the program opens: each saves the whole farm, so neither may
+// erase what the other stored. Both windows share one browser profile, as the program's windows do.
+import { describe, test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { Host, launchBrowser, registerAndSignIn, signIn, waitForShell, APP_URL } from './harness.mjs';
+import { ShedsPage } from './pages/sheds.mjs';
+import { dialogClosed, fillForm, storedWhen, submitForm } from './pages/records.mjs';
+
+/** Another window of the same profile, signed in with the account the first one registered. */
+async function secondWindow(context) {
+  const page = await context.newPage();
+  await page.goto(APP_URL);
+  await waitForShell(page);
+  await signIn(page);
+  return page;
+}
+
+const shedNames = (doc) => doc.sheds.map((s) => s.name);
+
+describe('two windows on one farm', () => {
+  let host, browser, context, first, second;
+
+  before(async () => {
+    host = await Host.create();
+    browser = await launchBrowser();
+    context = await browser.newContext({ viewport: { width: 1280, height: 780 } });
+    first = await context.newPage();
+    await first.goto(APP_URL);
+    await waitForShell(first);
+    await registerAndSignIn(first);
+    second = await secondWindow(context);
+    for (const page of [first, second]) await new ShedsPage(page).open();
+  });
+  after(async () => {
+    await browser?.close();
+    await host?.stop();
+  });
+
+  test('saving alternately in both windows keeps every entry, stored and shown in both', async () => {
+    const names = ['উত্তর শেড', 'দক্ষিণ শেড', 'পূর্ব শেড', 'পশ্চিম শেড'];
+    for (const [i, name] of names.entries()) {
+      const page = i % 2 ? second : first;
+      await new ShedsPage(page).add({ name });
+      await dialogClosed(page);
+    }
+    const doc = await storedWhen(host, (d) => d.sheds.length === 6, 'six sheds');
+    assert.deepEqual(shedNames(doc), [...names.reverse(), 'শেড-১', 'শেড-২']);
+    for (const page of [first, second]) {
+      const sheds = new ShedsPage(page);
+      for (const name of names) await sheds.row(name).waitFor();
+    }
+  });
+
+  test("an open dialog keeps what was typed when the other window saves, and its save lands on the fresh farm", async () => {
+    await second.locator('#addShed').click();
+    await fillForm(second, { name: 'গুদাম শেড', capacity: '350' });
+
+    await new ShedsPage(first).add({ name: 'নতুন শেড' });
+    await dialogClosed(first);
+    await new ShedsPage(second).row('নতুন শেড').waitFor(); // drawn behind the dialog
+    assert.equal(await second.locator('#modal').isVisible(), true);
+    assert.equal(await second.inputValue('#modalForm [name="name"]'), 'গুদাম শেড');
+
+    await submitForm(second);
+    const doc = await storedWhen(host, (d) => d.sheds.some((s) => s.name === 'গুদাম শেড'), 'the second window\'s shed');
+    assert.deepEqual(shedNames(doc).slice(0, 2), ['গুদাম শেড', 'নতুন শেড']);
+    await new ShedsPage(first).row('গুদাম শেড').waitFor();
+  });
+
+  test('a delete in one window is not undone by the next save of the other', async () => {
+    const firstSheds = new ShedsPage(first);
+    await firstSheds.remove('উত্তর শেড');
+    await storedWhen(host, (d) => !shedNames(d).includes('উত্তর শেড'), 'the delete');
+    await new ShedsPage(second).row('উত্তর শেড').waitFor({ state: 'detached' });
+
+    await new ShedsPage(second).add({ name: 'শেষ শেড' });
+    const doc = await storedWhen(host, (d) => shedNames(d).includes('শেষ শেড'), 'the last shed');
+    assert.equal(shedNames(doc).includes('উত্তর শেড'), false);
+  });
+});
