@@ -1,8 +1,66 @@
-// Placeholder until the page is built.
-import { empty } from '../ui/framework.js';
+// The chick purchases page: a table of the chicks bought per batch with what is still owed, and the purchase
+// form, which the quick button "+ বাচ্চা" also opens over any page.
+import { state } from '../app/state.js';
+import { PREFIX } from '../logic/document.js';
+import { bnBird, esc, fmtDate, money } from '../logic/format.js';
+import { chickDefaults, chickRecord, chickRows } from '../logic/chicks.js';
+import { uid } from '../logic/values.js';
+import {
+  actionBtn,
+  batchOptions,
+  bindButton,
+  del,
+  field,
+  modal,
+  partyOptions,
+  rowButtons,
+  selectField,
+  setActions,
+  textareaField,
+  upsert,
+} from '../ui/framework.js';
+
+const row = (r) => `<tr>
+  <td>${fmtDate(r.date)}</td>
+  <td>${esc(r.batch)}</td>
+  <td>${esc(r.supplier)}</td>
+  <td>${bnBird(r.birds)}</td>
+  <td>${money(r.rate)}</td>
+  <td>${money(r.total)}</td>
+  <td>${money(r.paid)}</td>
+  <td>${money(r.due)}</td>
+  <td>${rowButtons(r.id)}</td>
+</tr>`;
 
 export function renderChicks(c) {
-  c.innerHTML = empty('এই পাতা শীঘ্রই আসছে');
+  setActions(actionBtn('addChick', '+ বাচ্চা ক্রয়'));
+  c.innerHTML = `<div class="tablewrap"><table id="chickTable">
+<thead><tr><th>তারিখ</th><th>ব্যাচ</th><th>সাপ্লায়ার</th><th>বাচ্চা</th><th>দর</th><th>মোট</th><th>পরিশোধ</th><th>বাকি</th><th>অ্যাকশন</th></tr></thead>
+<tbody>${chickRows(state).map(row).join('')}</tbody>
+</table></div>`;
+  bindButton('addChick', () => chickForm());
 }
 
-export const chickRowActions = {};
+export function chickForm(id) {
+  const old = id === undefined ? undefined : state.chickPurchases.find((p) => p.id === id);
+  const start = old ?? chickDefaults(state);
+  // Fixed for the dialog's life: a save retried after a failure replaces the record instead of adding another.
+  const recordId = old?.id ?? uid(PREFIX.chickPurchases);
+  const body = [
+    field('তারিখ', 'date', start.date, 'date'),
+    selectField('ব্যাচ', 'batchId', batchOptions(), start.batchId),
+    selectField('সাপ্লায়ার', 'supplierId', partyOptions(state.suppliers), start.supplierId),
+    field('বাচ্চা সংখ্যা', 'birds', start.birds, 'number'),
+    field('প্রতি বাচ্চা দর', 'rate', start.rate, 'number'),
+    field('পরিশোধ', 'paid', start.paid, 'number'),
+    textareaField('নোট', 'note', start.note),
+  ].join('');
+  modal(old ? 'বাচ্চা ক্রয় সম্পাদনা' : 'বাচ্চা ক্রয়', body, (form) =>
+    upsert('chickPurchases', chickRecord(state, old, form, recordId)),
+  );
+}
+
+export const chickRowActions = {
+  edit: (id) => chickForm(id),
+  delete: (id) => del('chickPurchases', id),
+};

@@ -4,7 +4,7 @@ import { empty } from '../ui/framework.js';
 import { renderDashboard } from './dashboard.js';
 import { renderSheds, shedForm, shedRowActions } from './sheds.js';
 import { renderBatches, batchForm, batchRowActions } from './batches.js';
-import { renderChicks, chickRowActions } from './chicks.js';
+import { renderChicks, chickForm, chickRowActions } from './chicks.js';
 import { renderFeed, feedRowActions } from './feed.js';
 import { renderMedicine, medicineRowActions } from './medicine.js';
 import { renderDaily, dailyRowActions } from './daily.js';
@@ -23,7 +23,7 @@ export const PAGES = {
   dashboard: { render: renderDashboard },
   sheds: { render: renderSheds, rowActions: shedRowActions, forms: { shedForm } },
   batches: { render: renderBatches, rowActions: batchRowActions, forms: { batchForm } },
-  chicks: { render: renderChicks, rowActions: chickRowActions },
+  chicks: { render: renderChicks, rowActions: chickRowActions, forms: { chickForm } },
   feed: { render: renderFeed, rowActions: feedRowActions },
   medicine: { render: renderMedicine, rowActions: medicineRowActions },
   daily: { render: renderDaily, rowActions: dailyRowActions },
