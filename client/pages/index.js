@@ -7,7 +7,7 @@ import { renderBatches, batchForm, batchRowActions } from './batches.js';
 import { renderChicks, chickForm, chickRowActions } from './chicks.js';
 import { renderFeed, feedRowActions } from './feed.js';
 import { renderMedicine, medicineRowActions } from './medicine.js';
-import { renderDaily, dailyRowActions } from './daily.js';
+import { renderDaily, dailyForm, dailyRowActions } from './daily.js';
 import { renderEggs, eggRowActions } from './eggs.js';
 
 const SOON = 'এই পাতা শীঘ্রই আসছে';
@@ -26,7 +26,7 @@ export const PAGES = {
   chicks: { render: renderChicks, rowActions: chickRowActions, forms: { chickForm } },
   feed: { render: renderFeed, rowActions: feedRowActions },
   medicine: { render: renderMedicine, rowActions: medicineRowActions },
-  daily: { render: renderDaily, rowActions: dailyRowActions },
+  daily: { render: renderDaily, rowActions: dailyRowActions, forms: { dailyForm } },
   eggs: { render: renderEggs, rowActions: eggRowActions },
   sales: placeholder(),
   customers: placeholder(),
