@@ -1,8 +1,70 @@
-// Placeholder until the page is built.
-import { empty } from '../ui/framework.js';
+// The egg production page: the farm's eggs produced, sold and in stock, a table of the collections with each
+// one's laying rate, and the egg form.
+import { state, figures } from '../app/state.js';
+import { PREFIX } from '../logic/document.js';
+import { eggsFmt, esc, fmtDate } from '../logic/format.js';
+import { eggDefaults, eggFigures, eggRecord, eggRows } from '../logic/eggs.js';
+import { uid } from '../logic/values.js';
+import {
+  actionBtn,
+  batchOptions,
+  bindButton,
+  del,
+  field,
+  modal,
+  rowButtons,
+  selectField,
+  setActions,
+  stat,
+  textareaField,
+  upsert,
+} from '../ui/framework.js';
+
+const row = (r) => `<tr>
+  <td>${fmtDate(r.date)}</td>
+  <td>${esc(r.batch)}</td>
+  <td>${eggsFmt(r.total)}</td>
+  <td>${eggsFmt(r.broken)}</td>
+  <td><b>${eggsFmt(r.saleable)}</b></td>
+  <td>${r.rate}</td>
+  <td>${esc(r.note)}</td>
+  <td>${rowButtons(r.id)}</td>
+</tr>`;
 
 export function renderEggs(c) {
-  c.innerHTML = empty('এই পাতা শীঘ্রই আসছে');
+  setActions(actionBtn('addEgg', '+ ডিম উৎপাদন'));
+  const fig = figures();
+  const f = eggFigures(state, fig);
+  c.innerHTML = `<div class="grid g3" id="eggStats">
+  ${stat('মোট উৎপাদন', eggsFmt(f.produced), `${f.records}টি রেকর্ড`, 'var(--gold)')}
+  ${stat('মোট বিক্রি', eggsFmt(f.sold), 'ডিম বিক্রয়')}
+  ${stat('বর্তমান ডিম স্টক', eggsFmt(f.stock), 'বিক্রয়যোগ্য', 'var(--pink)')}
+</div>
+<div class="tablewrap" style="margin-top:10px"><table id="eggTable">
+<thead><tr><th>তারিখ</th><th>ব্যাচ</th><th>মোট</th><th>ভাঙা/নষ্ট</th><th>বিক্রয়যোগ্য</th><th>উৎপাদন হার</th><th>নোট</th><th>অ্যাকশন</th></tr></thead>
+<tbody>${eggRows(state, fig).map(row).join('')}</tbody>
+</table></div>`;
+  bindButton('addEgg', () => eggForm());
 }
 
-export const eggRowActions = {};
+export function eggForm(id) {
+  const old = id === undefined ? undefined : state.eggs.find((e) => e.id === id);
+  const start = old ?? eggDefaults(state);
+  // Fixed for the dialog's life: a save retried after a failure replaces the record instead of adding another.
+  const recordId = old?.id ?? uid(PREFIX.eggs);
+  const body = [
+    field('তারিখ', 'date', start.date, 'date'),
+    selectField('লেয়ার ব্যাচ', 'batchId', batchOptions(), start.batchId),
+    field('মোট ডিম', 'total', start.total, 'number'),
+    field('ভাঙা/নষ্ট', 'broken', start.broken, 'number'),
+    textareaField('নোট', 'note', start.note),
+  ].join('');
+  modal(old ? 'ডিম উৎপাদন সম্পাদনা' : 'ডিম উৎপাদন', body, (form) =>
+    upsert('eggs', eggRecord(state, old, form, recordId)),
+  );
+}
+
+export const eggRowActions = {
+  edit: (id) => eggForm(id),
+  delete: (id) => del('eggs', id),
+};

@@ -8,7 +8,7 @@ import { renderChicks, chickForm, chickRowActions } from './chicks.js';
 import { renderFeed, feedRowActions } from './feed.js';
 import { renderMedicine, medicineRowActions } from './medicine.js';
 import { renderDaily, dailyForm, dailyRowActions } from './daily.js';
-import { renderEggs, eggRowActions } from './eggs.js';
+import { renderEggs, eggForm, eggRowActions } from './eggs.js';
 
 const SOON = 'এই পাতা শীঘ্রই আসছে';
 
@@ -27,7 +27,7 @@ export const PAGES = {
   feed: { render: renderFeed, rowActions: feedRowActions },
   medicine: { render: renderMedicine, rowActions: medicineRowActions },
   daily: { render: renderDaily, rowActions: dailyRowActions, forms: { dailyForm } },
-  eggs: { render: renderEggs, rowActions: eggRowActions },
+  eggs: { render: renderEggs, rowActions: eggRowActions, forms: { eggForm } },
   sales: placeholder(),
   customers: placeholder(),
   suppliers: placeholder(),
