@@ -1,0 +1,165 @@
+// What the feed and the medicine store have in common: records read from their forms, the purchases that
+// raise an item's stock and the uses that draw from it, the check of a use against the stock, and the lists
+// of recent records. Each store describes itself as data (a `Store`), so the rules are written once.
+// Document in, plain values out.
+import { num, today } from './values.js';
+import { farmFigures } from './derived.js';
+
+/** @typedef {import('./document.js').FarmDoc} FarmDoc */
+/** @typedef {import('./derived.js').FarmFigures} FarmFigures */
+
+/**
+ * @typedef {object} Store
+ * @property {'feeds'|'medicines'} items             the items' collection
+ * @property {'feedPurchases'|'medicinePurchases'} purchases
+ * @property {'feedUsage'|'treatments'} uses          the records that draw from the stock
+ * @property {string} itemId                           field of a purchase or use that refers to the item
+ * @property {string} itemName                         field beside it keeping a copy of the item's name
+ * @property {string[]} useTexts                       text fields of a use after its quantity
+ * @property {(fig: FarmFigures, id: string) => number} stock  an item's stock now
+ * @property {string} short                            why a use larger than the stock is refused
+ */
+
+/** How many of the newest purchases and uses the page lists. */
+export const RECENT = 8;
+
+/**
+ * The record to store: `start` (the stored record, or a new record's defaults, so fields the form does not
+ * show survive) with the id and the form's values over it; texts as typed, numbers through num.
+ * @param {object} start
+ * @param {{get(name: string): unknown}} form  the form's values by field name
+ * @param {string} id
+ * @param {string[]} texts
+ * @param {string[]} [numbers]
+ */
+export function fromForm(start, form, id, texts, numbers = []) {
+  const rec = { id, ...start };
+  rec.id = id;
+  for (const key of texts) rec[key] = String(form.get(key) ?? '');
+  for (const key of numbers) rec[key] = num(form.get(key));
+  return rec;
+}
+
+// The first record with the id, as the form's select found it.
+const find = (list, id) => list.find((r) => r.id === id);
+
+/**
+ * What a new purchase's form starts from: today, the first item and the first supplier.
+ * @param {FarmDoc} doc
+ * @param {Store} store
+ * @param {string} [day]  today's date
+ */
+export function purchaseDefaults(doc, store, day = today()) {
+  const item = doc[store.items][0];
+  const supplier = doc.suppliers[0];
+  return {
+    date: day,
+    [store.itemId]: item?.id ?? '',
+    [store.itemName]: item?.name ?? '',
+    supplierId: supplier?.id ?? '',
+    supplier: supplier?.name ?? '',
+    quantity: 0,
+    rate: 0,
+    total: 0,
+    paid: 0,
+    note: '',
+  };
+}
+
+/**
+ * The purchase to store. The item's and the supplier's names are copied now, empty when no such record
+ * exists; the total is quantity × rate. Nothing is checked: the paid amount may exceed the total.
+ * @param {FarmDoc} doc
+ * @param {Store} store
+ * @param {object|undefined} old  the stored purchase when editing
+ * @param {{get(name: string): unknown}} form
+ * @param {string} id
+ */
+export function purchaseRecord(doc, store, old, form, id) {
+  const rec = fromForm(old ?? purchaseDefaults(doc, store), form, id, ['date', store.itemId, 'supplierId', 'note'], [
+    'quantity',
+    'rate',
+    'paid',
+  ]);
+  rec[store.itemName] = find(doc[store.items], rec[store.itemId])?.name ?? '';
+  rec.supplier = find(doc.suppliers, rec.supplierId)?.name ?? '';
+  rec.total = rec.quantity * rec.rate;
+  return rec;
+}
+
+/**
+ * What a new use's form starts from: today, the first batch and the first item.
+ * @param {FarmDoc} doc
+ * @param {Store} store
+ * @param {string} [day]  today's date
+ */
+export function useDefaults(doc, store, day = today()) {
+  const batch = doc.batches[0];
+  const item = doc[store.items][0];
+  const rec = {
+    date: day,
+    batchId: batch?.id ?? '',
+    batch: batch?.batchNo ?? '',
+    [store.itemId]: item?.id ?? '',
+    [store.itemName]: item?.name ?? '',
+    quantity: 0,
+  };
+  for (const key of store.useTexts) rec[key] = '';
+  return rec;
+}
+
+/**
+ * The use to store, with the batch number and the item's name copied now (empty when there is none).
+ * Whether the stock allows it is `useFits`.
+ * @param {FarmDoc} doc
+ * @param {Store} store
+ * @param {object|undefined} old  the stored use when editing
+ * @param {{get(name: string): unknown}} form
+ * @param {string} id
+ */
+export function useRecord(doc, store, old, form, id) {
+  const rec = fromForm(old ?? useDefaults(doc, store), form, id, ['date', 'batchId', store.itemId, ...store.useTexts], [
+    'quantity',
+  ]);
+  rec.batch = find(doc.batches, rec.batchId)?.batchNo ?? '';
+  rec[store.itemName] = find(doc[store.items], rec[store.itemId])?.name ?? '';
+  return rec;
+}
+
+/**
+ * The most a use may draw from the item `itemId`: the item's stock now, plus what the edited use `old` had
+ * drawn from that same item, which the stock already counts as gone. An item that is not there holds nothing
+ * and was never drawn from, so with no items only a quantity of 0 or less fits.
+ * @param {FarmDoc} doc
+ * @param {Store} store
+ * @param {object|undefined} old  the stored use when editing
+ * @param {string} itemId
+ * @param {FarmFigures} [fig]  the figures of doc as it was before this save
+ */
+export function available(doc, store, old, itemId, fig = farmFigures(doc)) {
+  const drawnHere = old !== undefined && old[store.itemId] === itemId && find(doc[store.items], itemId);
+  return store.stock(fig, itemId) + (drawnHere ? num(old.quantity) : 0);
+}
+
+/**
+ * Whether the use `rec` fits the stock of its item; taking all that is left is allowed.
+ * @param {FarmDoc} doc
+ * @param {Store} store
+ * @param {object|undefined} old  the stored use when editing
+ * @param {object} rec  the use about to be stored
+ * @param {FarmFigures} [fig]  the figures of doc as it was before this save
+ */
+export function useFits(doc, store, old, rec, fig = farmFigures(doc)) {
+  return num(rec.quantity) <= available(doc, store, old, rec[store.itemId], fig);
+}
+
+/**
+ * The lines of a recent list: the first RECENT records of `list` (the newest, as new records go to the
+ * front), each as its id and the plain texts `line` makes of it. Older records are never looked at.
+ * @template T
+ * @param {T[]} list
+ * @param {(r: T) => {left: unknown[], right: string}} line
+ */
+export function recentLines(list, line) {
+  return list.slice(0, RECENT).map((r) => ({ id: r.id, ...line(r) }));
+}
