@@ -5,8 +5,14 @@ import { renderDashboard } from './dashboard.js';
 import { renderSheds, shedForm, shedRowActions } from './sheds.js';
 import { renderBatches, batchForm, batchRowActions } from './batches.js';
 import { renderChicks, chickForm, chickRowActions } from './chicks.js';
-import { renderFeed, feedRowActions } from './feed.js';
-import { renderMedicine, medicineRowActions } from './medicine.js';
+import { renderFeed, feedRowActions, feedItemForm, feedPurchaseForm, feedUseForm } from './feed.js';
+import {
+  renderMedicine,
+  medicineRowActions,
+  medicineItemForm,
+  medicinePurchaseForm,
+  treatmentForm,
+} from './medicine.js';
 import { renderDaily, dailyForm, dailyRowActions } from './daily.js';
 import { renderEggs, eggForm, eggRowActions } from './eggs.js';
 
@@ -24,8 +30,12 @@ export const PAGES = {
   sheds: { render: renderSheds, rowActions: shedRowActions, forms: { shedForm } },
   batches: { render: renderBatches, rowActions: batchRowActions, forms: { batchForm } },
   chicks: { render: renderChicks, rowActions: chickRowActions, forms: { chickForm } },
-  feed: { render: renderFeed, rowActions: feedRowActions },
-  medicine: { render: renderMedicine, rowActions: medicineRowActions },
+  feed: { render: renderFeed, rowActions: feedRowActions, forms: { feedItemForm, feedPurchaseForm, feedUseForm } },
+  medicine: {
+    render: renderMedicine,
+    rowActions: medicineRowActions,
+    forms: { medicineItemForm, medicinePurchaseForm, treatmentForm },
+  },
   daily: { render: renderDaily, rowActions: dailyRowActions, forms: { dailyForm } },
   eggs: { render: renderEggs, rowActions: eggRowActions, forms: { eggForm } },
   sales: placeholder(),
