@@ -75,27 +75,31 @@ export class FarmFigures {
     return this.pass('sales', (doc) => {
       const liveSold = new Map();
       const owed = new Map();
+      const byBatch = new Map();
       let eggsSold = 0;
       let total = 0;
       for (const s of doc.sales) {
         if (s.category === SALE_LIVE_BIRDS) add(liveSold, s.batchId, s.quantity);
         if (s.category === SALE_EGGS) eggsSold += num(s.quantity);
         add(owed, s.customerId, unpaid(s));
+        add(byBatch, s.batchId, s.total);
         total += num(s.total);
       }
-      return { liveSold, owed, eggsSold, total };
+      return { liveSold, owed, byBatch, eggsSold, total };
     });
   }
 
   get eggs() {
     return this.pass('eggs', (doc) => {
       const saleableOn = new Map();
+      const byBatch = new Map();
       let saleable = 0;
       for (const e of doc.eggs) {
         saleable += num(e.saleable);
         add(saleableOn, e.date, e.saleable);
+        add(byBatch, e.batchId, e.saleable);
       }
-      return { saleable, saleableOn };
+      return { saleable, saleableOn, byBatch };
     });
   }
 
@@ -103,9 +107,13 @@ export class FarmFigures {
     return this.pass('feedMoves', (doc) => {
       const bought = new Map();
       const used = new Map();
+      const usedByBatch = new Map();
       for (const p of doc.feedPurchases) add(bought, p.feedId, p.quantity);
-      for (const u of doc.feedUsage) add(used, u.feedId, u.quantity);
-      return { bought, used };
+      for (const u of doc.feedUsage) {
+        add(used, u.feedId, u.quantity);
+        add(usedByBatch, u.batchId, u.quantity);
+      }
+      return { bought, used, usedByBatch };
     });
   }
 
@@ -219,6 +227,21 @@ export class FarmFigures {
   /** Saleable eggs collected on a day, all batches together. */
   eggsOn(day) {
     return this.eggs.saleableOn.get(day) ?? 0;
+  }
+
+  /** Feed drawn for a batch, all usage records of it together, whatever the item's unit. */
+  feedUsedBy(batchId) {
+    return this.feedMoves.usedByBatch.get(batchId) ?? 0;
+  }
+
+  /** Saleable eggs collected from a batch. */
+  eggsOf(batchId) {
+    return this.eggs.byBatch.get(batchId) ?? 0;
+  }
+
+  /** Sum of the totals of a batch's sales, whatever their category. */
+  salesOf(batchId) {
+    return this.sales.byBatch.get(batchId) ?? 0;
   }
 
   /** Sum of every sale's total. */

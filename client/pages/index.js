@@ -1,6 +1,5 @@
 // Every page of the window, by page id: how it draws itself, what its row buttons do and which
 // of its forms other parts of the window may open (the quick buttons open new-record forms).
-import { empty } from '../ui/framework.js';
 import { renderDashboard } from './dashboard.js';
 import { renderSheds, shedForm, shedRowActions } from './sheds.js';
 import { renderBatches, batchForm, batchRowActions } from './batches.js';
@@ -15,15 +14,13 @@ import {
 } from './medicine.js';
 import { renderDaily, dailyForm, dailyRowActions } from './daily.js';
 import { renderEggs, eggForm, eggRowActions } from './eggs.js';
-
-const SOON = 'এই পাতা শীঘ্রই আসছে';
-
-// A page that is not built yet shows a placeholder instead of an empty content area.
-const placeholder = () => ({
-  render(el) {
-    el.innerHTML = empty(SOON);
-  },
-});
+import { renderSales, saleRowActions } from './sales.js';
+import { renderCustomers, customerRowActions } from './customers.js';
+import { renderSuppliers, supplierRowActions } from './suppliers.js';
+import { renderPayments, paymentRowActions } from './payments.js';
+import { renderExpenses, expenseRowActions } from './expenses.js';
+import { renderReports } from './reports.js';
+import { renderSettings } from './settings.js';
 
 export const PAGES = {
   dashboard: { render: renderDashboard },
@@ -38,11 +35,11 @@ export const PAGES = {
   },
   daily: { render: renderDaily, rowActions: dailyRowActions, forms: { dailyForm } },
   eggs: { render: renderEggs, rowActions: eggRowActions, forms: { eggForm } },
-  sales: placeholder(),
-  customers: placeholder(),
-  suppliers: placeholder(),
-  payments: placeholder(),
-  expenses: placeholder(),
-  reports: placeholder(),
-  settings: placeholder(),
+  sales: { render: renderSales, rowActions: saleRowActions },
+  customers: { render: renderCustomers, rowActions: customerRowActions },
+  suppliers: { render: renderSuppliers, rowActions: supplierRowActions },
+  payments: { render: renderPayments, rowActions: paymentRowActions },
+  expenses: { render: renderExpenses, rowActions: expenseRowActions },
+  reports: { render: renderReports },
+  settings: { render: renderSettings },
 };

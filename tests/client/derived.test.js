@@ -158,3 +158,29 @@ test('low stock uses the item\'s own limit, or the farm\'s when that is 0 or emp
   medicine.openingStock = 11;
   assert.equal(isMedicineLow(farm({ medicines: [medicine] }), medicine), false);
 });
+
+test('per-batch sums for the batch table: feed drawn, saleable eggs and sales of every category', () => {
+  const fig = farmFigures(
+    farm({
+      feedUsage: [
+        { batchId: 'B', quantity: 100 },
+        { batchId: 'B', quantity: 20.5 },
+        { batchId: 'C', quantity: 7 },
+      ],
+      eggs: [{ batchId: 'B', saleable: 300 }, { batchId: 'B' }, { batchId: 'C', saleable: 5 }],
+      sales: [
+        { batchId: 'B', category: EGGS, total: 3600 },
+        { batchId: 'B', category: 'মুরগীর মাংস', total: 500 },
+        { batchId: '', category: LIVE, total: 900 }, // no batch: in no batch's sum
+      ],
+    }),
+  );
+  assert.deepEqual(
+    ['B', 'C', 'nobody'].map((id) => [fig.feedUsedBy(id), fig.eggsOf(id), fig.salesOf(id)]),
+    [
+      [120.5, 300, 4100],
+      [7, 5, 0],
+      [0, 0, 0],
+    ],
+  );
+});

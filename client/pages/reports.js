@@ -1,0 +1,6 @@
+// Placeholder until the page is built.
+import { empty } from '../ui/framework.js';
+
+export function renderReports(c) {
+  c.innerHTML = empty('এই পাতা শীঘ্রই আসছে');
+}

@@ -1,0 +1,8 @@
+// Placeholder until the page is built.
+import { empty } from '../ui/framework.js';
+
+export function renderSuppliers(c) {
+  c.innerHTML = empty('এই পাতা শীঘ্রই আসছে');
+}
+
+export const supplierRowActions = {};
