@@ -6,7 +6,7 @@ import { loadStored, onSaved, repair } from './app/storage.js';
 import { startSync } from './app/farm.js';
 import { accountStep, showInstalledBox } from './auth/gate.js';
 import { PAGES } from './pages/index.js';
-import { applySettings } from './shell/branding.js';
+import { applySettings } from './ui/branding.js';
 import { current, openPage, renderNav, renderPage, setPages } from './shell/shell.js';
 import { updateStatusUI } from './shell/status.js';
 import { setRedraw, toast } from './ui/framework.js';

@@ -4,7 +4,7 @@ import { repair } from '../app/storage.js';
 import { commit } from '../app/farm.js';
 import { today } from '../logic/values.js';
 import { toast } from '../ui/framework.js';
-import { applySettings } from './branding.js';
+import { applySettings } from '../ui/branding.js';
 import { renderPage } from './shell.js';
 
 export const backupName = () => `poultry-farm-backup-${today()}.json`;

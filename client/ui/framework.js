@@ -13,6 +13,11 @@ export function setRedraw(fn) {
   redraw = fn;
 }
 
+/** Draws the current page again, with the status panels; for a page that saves without the form dialog. */
+export function redrawPage() {
+  redraw();
+}
+
 export const SAVE_FAILED = 'সংরক্ষণ হয়নি';
 const TOAST_MS = 2600;
 let toastTimer = 0;
