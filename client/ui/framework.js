@@ -159,7 +159,11 @@ export function modal(title, body, onSubmit) {
   $('#modal').classList.remove('hidden');
 }
 
-/** Shrinks a chosen picture to a JPEG data URL whose longer side is at most `max` pixels. */
+/**
+ * Shrinks a chosen picture to a JPEG data URL whose longer side is at most `max` pixels; never enlarges it.
+ * JPEG has no transparency, so the picture is laid on white: a logo's transparent areas stay white instead
+ * of turning black. A file the browser cannot decode as a picture comes back as its own data URL.
+ */
 export function fileToDataURL(file, max = 720, quality = 0.88) {
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
@@ -173,7 +177,10 @@ export function fileToDataURL(file, max = 720, quality = 0.88) {
         const canvas = document.createElement('canvas');
         canvas.width = Math.max(1, Math.round(img.width * scale));
         canvas.height = Math.max(1, Math.round(img.height * scale));
-        canvas.getContext('2d').drawImage(img, 0, 0, canvas.width, canvas.height);
+        const ctx = canvas.getContext('2d');
+        ctx.fillStyle = '#fff';
+        ctx.fillRect(0, 0, canvas.width, canvas.height);
+        ctx.drawImage(img, 0, 0, canvas.width, canvas.height);
         resolve(canvas.toDataURL('image/jpeg', quality));
       };
       img.src = original;
