@@ -1,6 +1,61 @@
-// Placeholder until the page is built.
-import { empty } from '../ui/framework.js';
+// The reports page: income and every cost since the records began, the net result, each batch's performance,
+// the dues and the stock. It prints through the browser; the print rules leave the content alone on paper.
+import { state, figures } from '../app/state.js';
+import { today } from '../logic/values.js';
+import { batchPerformance, reportFigures } from '../logic/reports.js';
+import { bnBird, eggsFmt, esc, kg, money, qty } from '../logic/format.js';
+import { actionBtn, bindButton, setActions, stat } from '../ui/framework.js';
+
+const ROW_GAP = 'margin-top:10px';
+
+const line = (label, value) => `<div class="reportline"><span>${label}</span><b>${value}</b></div>`;
+
+const batchRow = (r) => `<tr>
+  <td>${esc(r.batchNo)}</td>
+  <td>${esc(r.type)}</td>
+  <td>${r.days} দিন</td>
+  <td>${bnBird(r.initialBirds)}</td>
+  <td>${bnBird(r.birds)}</td>
+  <td>${qty(r.deaths)}</td>
+  <td>${r.rate}%</td>
+  <td>${kg(r.feedUsed)}</td>
+  <td>${eggsFmt(r.eggs)}</td>
+  <td>${money(r.sales)}</td>
+</tr>`;
 
 export function renderReports(c) {
-  c.innerHTML = empty('এই পাতা শীঘ্রই আসছে');
+  setActions(actionBtn('printReport', 'প্রিন্ট', 'secondary'));
+  const fig = figures();
+  const f = reportFigures(state, fig);
+  const rows = batchPerformance(state, today(), fig);
+
+  c.innerHTML = `<div class="grid g4">
+  ${stat('বিক্রয়', money(f.sales), 'সকল বিক্রয়', 'var(--gold)')}
+  ${stat('বাচ্চা খরচ', money(f.chickCost), 'হ্যাচারি', 'var(--green)')}
+  ${stat('ফিড খরচ', money(f.feedCost), 'খাদ্য', 'var(--green)')}
+  ${stat('ওষুধ খরচ', money(f.medicineCost), 'ওষুধ/ভ্যাকসিন', 'var(--pink)')}
+</div>
+<div class="grid g3" style="${ROW_GAP}">
+  ${stat('অন্যান্য খরচ', money(f.otherCosts), 'দৈনিক খরচ', 'var(--red)')}
+  ${stat('নিট ফলাফল', money(f.net), 'বিক্রয় - সব খরচ', f.net >= 0 ? 'var(--green)' : 'var(--red)')}
+  ${stat('ডিম স্টক', eggsFmt(f.eggStock), 'উৎপাদন - বিক্রয়', 'var(--gold)')}
+</div>
+<div class="card" id="reportBatches" style="${ROW_GAP}"><h3>ব্যাচ পারফরম্যান্স</h3>
+  <div class="tablewrap"><table>
+<thead><tr><th>ব্যাচ</th><th>ধরন</th><th>বয়স</th><th>শুরু পাখি</th><th>বর্তমান</th><th>মৃত্যু</th><th>মৃত্যু হার</th><th>ফিড ব্যবহার</th><th>ডিম</th><th>বিক্রয়</th></tr></thead>
+<tbody>${rows.map(batchRow).join('')}</tbody>
+  </table></div>
+</div>
+<div class="grid g2" style="${ROW_GAP}">
+  <div class="card" id="reportDues"><h3>বাকি</h3>
+    ${line('ক্রেতাদের বাকি', money(f.customerDues))}
+    ${line('সাপ্লায়ার বাকি', money(f.supplierDues))}
+  </div>
+  <div class="card" id="reportStock"><h3>স্টক</h3>
+    ${line('ফিড', kg(f.feedStock))}
+    ${line('ডিম', eggsFmt(f.eggStock))}
+    ${line('বর্তমান পাখি', bnBird(f.birds))}
+  </div>
+</div>`;
+  bindButton('printReport', () => window.print());
 }
