@@ -1,6 +1,96 @@
-// Placeholder until the page is built.
-import { empty } from '../ui/framework.js';
+// The settings page: the farm's name, contacts, logo, invoice note and alert limits, and the reset of the
+// whole farm to the demo data. It saves without the form dialog, through the same path every change takes.
+import { state, setState } from '../app/state.js';
+import { commit } from '../app/farm.js';
+import { seed } from '../logic/document.js';
+import {
+  LOGO_FILE,
+  LOGO_MAX,
+  LOGO_QUALITY,
+  RESET_LOGO,
+  SETTINGS_FIELDS,
+  logoChoice,
+  settingsRecord,
+} from '../logic/settings.js';
+import { esc } from '../logic/format.js';
+import { applySettings, resolvedLogo } from '../ui/branding.js';
+import { SAVE_FAILED, bindButton, field, fileToDataURL, redrawPage, textareaField, toast } from '../ui/framework.js';
+
+const RESET_QUESTION = 'সব Local data মুছে ডেমো ডেটা ফেরত আনবেন?';
+const UNREADABLE_LOGO = 'লোগো ফাইল পড়া যায়নি';
+
+function settingField({ key, label, kind, full }, settings) {
+  const cls = full ? 'full' : undefined;
+  if (kind === 'textarea') return textareaField(label, key, settings[key] ?? '', 'full');
+  return field(label, key, settings[key] ?? '', kind, cls);
+}
+
+const logoField = () => `<div class="field full"><label for="f-${LOGO_FILE}">ফার্মের লোগো</label>
+  <input id="f-${LOGO_FILE}" name="${LOGO_FILE}" type="file" accept="image/*">
+  <label class="checkline" style="margin-top:4px"><input type="checkbox" name="${RESET_LOGO}" value="1"> ডিফল্ট পোল্ট্রি লোগো ব্যবহার করুন</label>
+</div>`;
 
 export function renderSettings(c) {
-  c.innerHTML = empty('এই পাতা শীঘ্রই আসছে');
+  const s = state.settings ?? {};
+  c.innerHTML = `<div class="card settings"><form id="settingsForm">
+  <div class="settings-head">
+    <div><h3>ফার্ম সেটিংস</h3><p class="muted">নাম, ঠিকানা, যোগাযোগ, লোগো ও সতর্কতা সীমা পরিবর্তন করুন।</p></div>
+    <img id="settingsLogo" class="settings-logo-preview" src="${esc(resolvedLogo(s))}" alt="লোগো">
+  </div>
+  <div class="formgrid">
+    ${SETTINGS_FIELDS.map((f) => settingField(f, s)).join('')}
+    ${logoField()}
+    <div class="actionrow full">
+      <button type="submit" class="primary">সেটিংস সংরক্ষণ</button>
+      <button type="button" id="resetBtn" class="danger">ডেমো ডেটা রিসেট</button>
+    </div>
+  </div>
+</form></div>`;
+  c.querySelector('#settingsForm').addEventListener('submit', saveSettings);
+  bindButton('resetBtn', resetToDemo);
+}
+
+// A chosen picture shrunk for the document; a file that cannot be read stops the save.
+async function logoFrom(choice) {
+  if (!('file' in choice)) return choice.logo;
+  try {
+    return await fileToDataURL(choice.file, LOGO_MAX, LOGO_QUALITY);
+  } catch {
+    throw new Error(UNREADABLE_LOGO);
+  }
+}
+
+const failureText = (e) => e?.message || SAVE_FAILED;
+
+// The browser has checked the e-mail field before the submit reaches this handler.
+async function saveSettings(e) {
+  e.preventDefault();
+  const form = new FormData(e.currentTarget);
+  try {
+    await commit(async () => {
+      const logo = await logoFrom(logoChoice(state.settings?.logo, form));
+      state.settings = settingsRecord(state.settings, form, logo);
+    });
+  } catch (err) {
+    // The farm in memory is as stored again; the form keeps what the user typed, for another try.
+    toast(failureText(err), true);
+    return;
+  }
+  applySettings();
+  redrawPage();
+  toast('সেটিংস সংরক্ষণ হয়েছে');
+}
+
+// No backup is made first; the account and the signed-in state stay as they are.
+async function resetToDemo() {
+  if (!confirm(RESET_QUESTION)) return;
+  try {
+    await commit(() => setState(seed()));
+  } catch (err) {
+    toast(failureText(err), true);
+    return;
+  }
+  applySettings();
+  redrawPage();
+  toast('ডেমো ডেটা রিসেট হয়েছে');
 }

@@ -29,6 +29,10 @@ function setSrc(id, src) {
   if (el) el.src = src;
 }
 
+/**
+ * Copies the settings into the brand bar, the profile card, the sign-in gate and the titles; run at start-up,
+ * after a restore or another window's save, and after the settings page saves.
+ */
 export function applySettings() {
   const s = state.settings ?? {};
   const tagline = s.tagline || DEFAULT_TAGLINE;
@@ -42,5 +46,10 @@ export function applySettings() {
   setSrc('authLogo', GATE_PICTURE);
   setText('authBusinessName', s.businessName ?? '');
   setText('authBusinessTagline', tagline);
-  document.title = `${s.businessName || DEFAULT_NAME} — মুরগীর ফার্ম ম্যানেজমেন্ট`;
+  const name = s.businessName || DEFAULT_NAME;
+  document.title = `${name} — মুরগীর ফার্ম ম্যানেজমেন্ট`;
+  // The title bar names the farm and the page shown; a changed name shows there at once, not only at the
+  // next change of page.
+  const pageTitle = document.getElementById('pageTitle');
+  if (pageTitle) setText('windowTitle', `${name} — ${pageTitle.textContent}`);
 }

@@ -1,0 +1,78 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { seed } from '../../client/logic/document.js';
+import { SETTINGS_FIELDS, logoChoice, settingsRecord } from '../../client/logic/settings.js';
+import { state, setState } from '../../client/app/state.js';
+import { commit } from '../../client/app/farm.js';
+import { formOf } from './farm-fixture.js';
+
+test('a save trims every text, reads the limits as numbers and keeps keys the page does not know', () => {
+  const stored = { ...seed().settings, logo: 'data:image/jpeg;base64,AAA', theme: 'dark' };
+  const form = formOf({
+    businessName: '  সবুজ খামার \n',
+    tagline: '\tডিম ও মুরগী ',
+    owner: ' আব্দুল করিম ',
+    phone: ' 01711223344',
+    whatsapp: '',
+    email: ' farm@example.com ',
+    website: '   ',
+    tradeLicense: 'TL-42 ',
+    address: ' শ্রীমঙ্গল, মৌলভীবাজার ',
+    lowFeed: '',
+    lowMedicine: '12.5',
+    mortalityAlert: '0',
+    invoiceNote: '\n ধন্যবাদ।\nআবার আসবেন। \n',
+  });
+  assert.deepEqual(settingsRecord(stored, form, 'logo.png'), {
+    businessName: 'সবুজ খামার',
+    tagline: 'ডিম ও মুরগী',
+    owner: 'আব্দুল করিম',
+    phone: '01711223344',
+    whatsapp: '',
+    email: 'farm@example.com',
+    website: '',
+    tradeLicense: 'TL-42',
+    address: 'শ্রীমঙ্গল, মৌলভীবাজার',
+    lowFeed: 0, // a cleared limit is 0, not the default
+    lowMedicine: 12.5,
+    mortalityAlert: 0,
+    invoiceNote: 'ধন্যবাদ।\nআবার আসবেন।', // only the ends are trimmed
+    logo: 'logo.png',
+    theme: 'dark',
+  });
+  assert.equal(stored.businessName, 'Kavrel Poultry Farm', 'the stored settings are not changed in place');
+});
+
+test('a field missing from the form is stored empty, or 0 for a limit', () => {
+  const saved = settingsRecord(seed().settings, formOf({ businessName: 'খামার' }), '');
+  for (const { key, kind } of SETTINGS_FIELDS) {
+    if (key !== 'businessName') assert.equal(saved[key], kind === 'number' ? 0 : '', key);
+  }
+  assert.equal(saved.businessName, 'খামার');
+});
+
+test('which logo a save keeps', () => {
+  const picture = new Blob(['png']);
+  const none = new Blob([]); // the file input without a choice
+  const stored = 'data:image/jpeg;base64,OLD';
+  for (const [name, values, want] of [
+    ['neither a file nor the box: the stored logo', { logoFile: none }, { logo: stored }],
+    ['the box alone: the built-in logo', { logoFile: none, resetLogo: '1' }, { logo: '' }],
+    ['a file alone', { logoFile: picture }, { file: picture }],
+    ['a file wins over the box', { logoFile: picture, resetLogo: '1' }, { file: picture }],
+  ]) {
+    assert.deepEqual(logoChoice(stored, new Map(Object.entries(values))), want, name);
+  }
+  assert.deepEqual(logoChoice(undefined, new Map()), { logo: '' }, 'no stored logo at all');
+});
+
+test('a demo reset whose save fails leaves the farm as it was', async () => {
+  // Node has no IndexedDB, so every save of the web-mode storage fails here.
+  const mine = seed();
+  mine.settings.businessName = 'আমার খামার';
+  mine.batches = [];
+  setState(mine);
+  await assert.rejects(commit(() => setState(seed())), /IndexedDB unavailable/);
+  assert.equal(state, mine);
+  assert.deepEqual([state.settings.businessName, state.batches.length], ['আমার খামার', 0]);
+});
