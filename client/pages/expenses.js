@@ -1,8 +1,64 @@
-// Placeholder until the page is built.
-import { empty } from '../ui/framework.js';
+// The expenses page: today's and all running costs beside what the feed bought cost, the list of expenses,
+// and the expense form.
+import { state, figures } from '../app/state.js';
+import { EXPENSE_CATEGORIES, PREFIX } from '../logic/document.js';
+import { esc, fmtDate, money } from '../logic/format.js';
+import { expenseDefaults, expenseFigures, expenseRecord, expenseRows } from '../logic/expenses.js';
+import { today, uid } from '../logic/values.js';
+import {
+  actionBtn,
+  bindButton,
+  del,
+  field,
+  modal,
+  rowButtons,
+  selectField,
+  setActions,
+  stat,
+  textareaField,
+  upsert,
+} from '../ui/framework.js';
+
+const row = (r) => `<tr>
+  <td>${fmtDate(r.date)}</td>
+  <td>${esc(r.category)}</td>
+  <td>${esc(r.title)}</td>
+  <td>${money(r.amount)}</td>
+  <td>${esc(r.note)}</td>
+  <td>${rowButtons(r.id)}</td>
+</tr>`;
 
 export function renderExpenses(c) {
-  c.innerHTML = empty('এই পাতা শীঘ্রই আসছে');
+  setActions(actionBtn('addExpense', '+ খরচ'));
+  const f = expenseFigures(state, today(), figures());
+  c.innerHTML = `<div class="grid g3" id="expenseStats">
+  ${stat('আজকের খরচ', money(f.today), 'আজ')}
+  ${stat('মোট অন্যান্য খরচ', money(f.total), `${f.count}টি এন্ট্রি`, 'var(--red)')}
+  ${stat('ফিড ক্রয়', money(f.feedPurchases), 'ইনপুট খরচ', 'var(--gold)')}
+</div>
+<div class="tablewrap" style="margin-top:10px"><table id="expenseTable">
+<thead><tr><th>তারিখ</th><th>ক্যাটাগরি</th><th>বিবরণ</th><th>পরিমাণ</th><th>নোট</th><th>অ্যাকশন</th></tr></thead>
+<tbody>${expenseRows(state).map(row).join('')}</tbody>
+</table></div>`;
+  bindButton('addExpense', () => expenseForm());
 }
 
-export const expenseRowActions = {};
+export function expenseForm(id) {
+  const old = id === undefined ? undefined : state.expenses.find((x) => x.id === id);
+  const start = old ?? expenseDefaults();
+  // Fixed for the dialog's life: a save retried after a failure replaces the record instead of adding another.
+  const recordId = old?.id ?? uid(PREFIX.expenses);
+  const body = [
+    field('তারিখ', 'date', start.date, 'date'),
+    selectField('ক্যাটাগরি', 'category', EXPENSE_CATEGORIES, start.category),
+    field('বিবরণ', 'title', start.title, 'text', 'full'),
+    field('পরিমাণ', 'amount', start.amount, 'number'),
+    textareaField('নোট', 'note', start.note),
+  ].join('');
+  modal(old ? 'খরচ সম্পাদনা' : 'খরচ যোগ', body, (form) => upsert('expenses', expenseRecord(old, form, recordId)));
+}
+
+export const expenseRowActions = {
+  edit: (id) => expenseForm(id),
+  delete: (id) => del('expenses', id),
+};

@@ -15,10 +15,10 @@ import {
 import { renderDaily, dailyForm, dailyRowActions } from './daily.js';
 import { renderEggs, eggForm, eggRowActions } from './eggs.js';
 import { renderSales, saleRowActions } from './sales.js';
-import { renderCustomers, customerRowActions } from './customers.js';
-import { renderSuppliers, supplierRowActions } from './suppliers.js';
-import { renderPayments, paymentRowActions } from './payments.js';
-import { renderExpenses, expenseRowActions } from './expenses.js';
+import { renderCustomers, customerForm, customerRowActions } from './customers.js';
+import { renderSuppliers, supplierForm, supplierRowActions } from './suppliers.js';
+import { renderPayments, paymentForm, paymentRowActions } from './payments.js';
+import { renderExpenses, expenseForm, expenseRowActions } from './expenses.js';
 import { renderReports } from './reports.js';
 import { renderSettings } from './settings.js';
 
@@ -36,10 +36,10 @@ export const PAGES = {
   daily: { render: renderDaily, rowActions: dailyRowActions, forms: { dailyForm } },
   eggs: { render: renderEggs, rowActions: eggRowActions, forms: { eggForm } },
   sales: { render: renderSales, rowActions: saleRowActions },
-  customers: { render: renderCustomers, rowActions: customerRowActions },
-  suppliers: { render: renderSuppliers, rowActions: supplierRowActions },
-  payments: { render: renderPayments, rowActions: paymentRowActions },
-  expenses: { render: renderExpenses, rowActions: expenseRowActions },
+  customers: { render: renderCustomers, rowActions: customerRowActions, forms: { customerForm } },
+  suppliers: { render: renderSuppliers, rowActions: supplierRowActions, forms: { supplierForm } },
+  payments: { render: renderPayments, rowActions: paymentRowActions, forms: { paymentForm } },
+  expenses: { render: renderExpenses, rowActions: expenseRowActions, forms: { expenseForm } },
   reports: { render: renderReports },
   settings: { render: renderSettings },
 };

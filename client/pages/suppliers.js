@@ -1,8 +1,39 @@
-// Placeholder until the page is built.
-import { empty } from '../ui/framework.js';
+// The suppliers page: every supplier with what the farm still owes them, and the supplier form.
+import { state, figures } from '../app/state.js';
+import { SUPPLIER_TYPES } from '../logic/document.js';
+import { esc, money } from '../logic/format.js';
+import { supplierDefaults, supplierRecord, supplierRows } from '../logic/parties.js';
+import { field, rowButtons, selectField, textareaField } from '../ui/framework.js';
+import { partyPage } from './parties.js';
 
-export function renderSuppliers(c) {
-  c.innerHTML = empty('এই পাতা শীঘ্রই আসছে');
-}
+const row = (r) => `<tr>
+  <td><b>${esc(r.name)}</b></td>
+  <td>${esc(r.type)}</td>
+  <td>${esc(r.phone)}</td>
+  <td>${esc(r.address)}</td>
+  <td>${money(r.due)}</td>
+  <td>${rowButtons(r.id)}</td>
+</tr>`;
 
-export const supplierRowActions = {};
+const page = partyPage({
+  key: 'suppliers',
+  tableId: 'supplierTable',
+  add: ['addSupplier', '+ সাপ্লায়ার'],
+  headers: ['সাপ্লায়ার', 'ধরন', 'ফোন', 'ঠিকানা', 'বর্তমান বাকি', 'অ্যাকশন'],
+  rows: () => supplierRows(state, figures()).map(row).join(''),
+  titles: ['নতুন সাপ্লায়ার', 'সাপ্লায়ার সম্পাদনা'],
+  defaults: supplierDefaults,
+  // A stored type that is not one of the choices matches no option, so the list opens on the first one.
+  fields: (start) => [
+    field('নাম', 'name', start.name),
+    selectField('ধরন', 'type', SUPPLIER_TYPES, start.type),
+    field('ফোন', 'phone', start.phone),
+    field('ঠিকানা', 'address', start.address, 'text', 'full'),
+    textareaField('নোট', 'note', start.note),
+  ],
+  record: supplierRecord,
+});
+
+export const renderSuppliers = page.render;
+export const supplierForm = page.form;
+export const supplierRowActions = page.rowActions;

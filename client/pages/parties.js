@@ -1,0 +1,43 @@
+// What the customers and suppliers pages share: a table of the parties with the page's one add button, the
+// party form, and the row buttons that open it or delete the party. Each page describes its own columns and
+// fields.
+import { state } from '../app/state.js';
+import { PREFIX } from '../logic/document.js';
+import { uid } from '../logic/values.js';
+import { actionBtn, bindButton, del, modal, setActions, upsert } from '../ui/framework.js';
+
+/**
+ * @param {object} page
+ * @param {'customers'|'suppliers'} page.key  the collection
+ * @param {string} page.tableId
+ * @param {[string, string]} page.add  id and label of the add button
+ * @param {string[]} page.headers
+ * @param {() => string} page.rows  the table body's markup
+ * @param {[string, string]} page.titles  the form's title for a new party and for an edit
+ * @param {() => object} page.defaults  what a new party's form starts from
+ * @param {(start: object) => string[]} page.fields  the form's fields' markup
+ * @param {(old: object|undefined, form: FormData, id: string) => object} page.record  the record to store
+ */
+export function partyPage({ key, tableId, add: [addId, addLabel], headers, rows, titles, defaults, fields, record }) {
+  const head = headers.map((h) => `<th>${h}</th>`).join('');
+
+  function form(id) {
+    const old = id === undefined ? undefined : state[key].find((p) => p.id === id);
+    // Fixed for the dialog's life: a save retried after a failure replaces the record instead of adding another.
+    const recordId = old?.id ?? uid(PREFIX[key]);
+    modal(old ? titles[1] : titles[0], fields(old ?? defaults()).join(''), (values) =>
+      upsert(key, record(old, values, recordId)),
+    );
+  }
+
+  function render(c) {
+    setActions(actionBtn(addId, addLabel));
+    c.innerHTML = `<div class="tablewrap"><table id="${tableId}">
+<thead><tr>${head}</tr></thead>
+<tbody>${rows()}</tbody>
+</table></div>`;
+    bindButton(addId, () => form());
+  }
+
+  return { render, form, rowActions: { edit: (id) => form(id), delete: (id) => del(key, id) } };
+}
