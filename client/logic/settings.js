@@ -33,18 +33,18 @@ export const LOGO_MAX = 720;
 export const LOGO_QUALITY = 0.88;
 
 /**
- * Which logo a save keeps: a chosen picture wins, even over the ticked reset box; else the reset box gives the
- * built-in logo (empty); else the stored logo stays. A chosen picture comes back as `file`, to be shrunk by the
- * caller; an input without a choice gives an empty file (size 0) or nothing at all.
+ * The logo a save starts from and the picture chosen with it. A chosen picture wins, even over the ticked
+ * reset box; without one, the reset box gives the built-in logo (empty) and otherwise the stored logo stays.
+ * `file` is null when the picker was left alone (the form then holds an empty file without a name); a chosen
+ * file of no bytes is returned too, since only reading it tells an empty file from one that has vanished.
  * @param {string|undefined} stored
  * @param {{get(name: string): unknown}} form  the form's values by field name
- * @returns {{file: Blob} | {logo: string}}
+ * @returns {{file: File|null, logo: string}}
  */
 export function logoChoice(stored, form) {
-  const file = form.get(LOGO_FILE);
-  if (file && typeof file === 'object' && file.size > 0) return { file };
-  if (form.get(RESET_LOGO)) return { logo: '' };
-  return { logo: String(stored ?? '') };
+  const picked = form.get(LOGO_FILE);
+  const chosen = picked && typeof picked === 'object' && (picked.size > 0 || picked.name);
+  return { file: chosen ? picked : null, logo: form.get(RESET_LOGO) ? '' : String(stored ?? '') };
 }
 
 /**

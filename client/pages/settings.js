@@ -50,11 +50,17 @@ export function renderSettings(c) {
   bindButton('resetBtn', resetToDemo);
 }
 
-// A chosen picture shrunk for the document; a file that cannot be read stops the save.
-async function logoFrom(choice) {
-  if (!('file' in choice)) return choice.logo;
+// The chosen picture shrunk for the document, or the logo the save starts from when there is none. A file
+// that cannot be read stops the save; the browser reports one that vanished after it was chosen as empty,
+// so an empty file is read before it counts as no picture.
+async function logoFrom({ file, logo }) {
+  if (!file) return logo;
   try {
-    return await fileToDataURL(choice.file, LOGO_MAX, LOGO_QUALITY);
+    if (file.size === 0) {
+      await file.arrayBuffer();
+      return logo;
+    }
+    return await fileToDataURL(file, LOGO_MAX, LOGO_QUALITY);
   } catch {
     throw new Error(UNREADABLE_LOGO);
   }

@@ -51,19 +51,21 @@ test('a field missing from the form is stored empty, or 0 for a limit', () => {
   assert.equal(saved.businessName, 'খামার');
 });
 
-test('which logo a save keeps', () => {
-  const picture = new Blob(['png']);
-  const none = new Blob([]); // the file input without a choice
+test('which logo a save starts from, and which file counts as chosen', () => {
+  const picture = new File(['png'], 'logo.png');
+  const empty = new File([], 'empty.png'); // chosen, but of no bytes (or vanished): the page reads it to tell
+  const none = new File([], ''); // the picker left alone
   const stored = 'data:image/jpeg;base64,OLD';
   for (const [name, values, want] of [
-    ['neither a file nor the box: the stored logo', { logoFile: none }, { logo: stored }],
-    ['the box alone: the built-in logo', { logoFile: none, resetLogo: '1' }, { logo: '' }],
-    ['a file alone', { logoFile: picture }, { file: picture }],
-    ['a file wins over the box', { logoFile: picture, resetLogo: '1' }, { file: picture }],
+    ['neither a file nor the box: the stored logo', { logoFile: none }, { file: null, logo: stored }],
+    ['the box alone: the built-in logo', { logoFile: none, resetLogo: '1' }, { file: null, logo: '' }],
+    ['a file', { logoFile: picture }, { file: picture, logo: stored }],
+    ['a file with the box', { logoFile: picture, resetLogo: '1' }, { file: picture, logo: '' }],
+    ['an empty file', { logoFile: empty }, { file: empty, logo: stored }],
   ]) {
     assert.deepEqual(logoChoice(stored, new Map(Object.entries(values))), want, name);
   }
-  assert.deepEqual(logoChoice(undefined, new Map()), { logo: '' }, 'no stored logo at all');
+  assert.deepEqual(logoChoice(undefined, new Map()), { file: null, logo: '' }, 'no stored logo, no picker');
 });
 
 test('a demo reset whose save fails leaves the farm as it was', async () => {
