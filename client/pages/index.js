@@ -14,7 +14,7 @@ import {
 } from './medicine.js';
 import { renderDaily, dailyForm, dailyRowActions } from './daily.js';
 import { renderEggs, eggForm, eggRowActions } from './eggs.js';
-import { renderSales, saleRowActions } from './sales.js';
+import { renderSales, saleForm, saleRowActions } from './sales.js';
 import { renderCustomers, customerForm, customerRowActions } from './customers.js';
 import { renderSuppliers, supplierForm, supplierRowActions } from './suppliers.js';
 import { renderPayments, paymentForm, paymentRowActions } from './payments.js';
@@ -35,7 +35,7 @@ export const PAGES = {
   },
   daily: { render: renderDaily, rowActions: dailyRowActions, forms: { dailyForm } },
   eggs: { render: renderEggs, rowActions: eggRowActions, forms: { eggForm } },
-  sales: { render: renderSales, rowActions: saleRowActions },
+  sales: { render: renderSales, rowActions: saleRowActions, forms: { saleForm } },
   customers: { render: renderCustomers, rowActions: customerRowActions, forms: { customerForm } },
   suppliers: { render: renderSuppliers, rowActions: supplierRowActions, forms: { supplierForm } },
   payments: { render: renderPayments, rowActions: paymentRowActions, forms: { paymentForm } },

@@ -1,8 +1,113 @@
-// Placeholder until the page is built.
-import { empty } from '../ui/framework.js';
+// The sales page: every sale with what is still owed on it, the sale form (which the quick button "+ বিক্রয়"
+// also opens over any page), the printed invoice of one sale in a window of its own, and the CSV export.
+import { state, figures } from '../app/state.js';
+import { PREFIX, SALE_CATEGORIES, SALE_UNITS } from '../logic/document.js';
+import { esc, fmtDate, money, qty } from '../logic/format.js';
+import {
+  CSV_NAME,
+  CSV_TYPE,
+  invoicePage,
+  saleDefaults,
+  saleRecord,
+  saleRefusal,
+  saleRows,
+  salesCSV,
+} from '../logic/sales.js';
+import { uid } from '../logic/values.js';
+import { resolvedLogo } from '../ui/branding.js';
+import {
+  actionBtn,
+  batchOptions,
+  bindButton,
+  del,
+  field,
+  modal,
+  partyOptions,
+  rowButtons,
+  selectField,
+  setActions,
+  textareaField,
+  upsert,
+} from '../ui/framework.js';
+
+const NO_BATCH = ['', '— প্রযোজ্য নয় —'];
+
+const row = (r) => `<tr>
+  <td><b>${esc(r.invoice)}</b></td>
+  <td>${fmtDate(r.date)}</td>
+  <td>${esc(r.category)}</td>
+  <td>${r.batch ? esc(r.batch) : '—'}</td>
+  <td>${esc(r.customer)}</td>
+  <td>${qty(r.quantity)} ${esc(r.unit)}</td>
+  <td>${money(r.rate)}</td>
+  <td>${money(r.total)}</td>
+  <td>${money(r.paid)}</td>
+  <td>${money(r.due)}</td>
+  <td><button type="button" class="secondary" data-act="print" data-id="${esc(r.id)}">প্রিন্ট</button> ${rowButtons(r.id)}</td>
+</tr>`;
 
 export function renderSales(c) {
-  c.innerHTML = empty('এই পাতা শীঘ্রই আসছে');
+  setActions(actionBtn('addSale', '+ বিক্রয়') + actionBtn('exportSales', 'CSV', 'secondary'));
+  c.innerHTML = `<div class="tablewrap"><table id="saleTable">
+<thead><tr><th>চালান</th><th>তারিখ</th><th>ধরন</th><th>ব্যাচ</th><th>ক্রেতা</th><th>পরিমাণ</th><th>দর</th><th>মোট</th><th>পরিশোধ</th><th>বাকি</th><th>অ্যাকশন</th></tr></thead>
+<tbody>${saleRows(state).map(row).join('')}</tbody>
+</table></div>`;
+  bindButton('addSale', () => saleForm());
+  bindButton('exportSales', exportCSV);
 }
 
-export const saleRowActions = {};
+export function saleForm(id) {
+  const old = id === undefined ? undefined : state.sales.find((s) => s.id === id);
+  const start = old ?? saleDefaults(state);
+  // Fixed for the dialog's life: a save retried after a failure replaces the record instead of adding another.
+  const recordId = old?.id ?? uid(PREFIX.sales);
+  const body = [
+    field('চালান', 'invoice', start.invoice),
+    field('তারিখ', 'date', start.date, 'date'),
+    selectField('বিক্রয়ের ধরন', 'category', SALE_CATEGORIES, start.category),
+    selectField('ব্যাচ', 'batchId', [NO_BATCH, ...batchOptions()], start.batchId),
+    selectField('ক্রেতা', 'customerId', partyOptions(state.customers), start.customerId),
+    field('পরিমাণ', 'quantity', start.quantity, 'number'),
+    selectField('ইউনিট', 'unit', SALE_UNITS, start.unit),
+    field('দর', 'rate', start.rate, 'number'),
+    field('পরিশোধ', 'paid', start.paid, 'number'),
+    textareaField('নোট', 'note', start.note),
+  ].join('');
+  modal(old ? 'বিক্রয় সম্পাদনা' : 'নতুন বিক্রয়', body, (form) => {
+    const rec = saleRecord(state, old, form, recordId);
+    // The figures of the farm as it stands before this save.
+    const refusal = saleRefusal(state, old, rec, figures());
+    if (refusal) throw new Error(refusal);
+    upsert('sales', rec);
+  });
+}
+
+/** Opens the sale's invoice in a window of its own, which prints itself; a blocked window does nothing. */
+export function printInvoice(id) {
+  const sale = state.sales.find((s) => s.id === id);
+  if (!sale) return;
+  const win = window.open('', '_blank', 'width=760,height=820');
+  if (!win) return;
+  win.document.open();
+  win.document.write(invoicePage(sale, state.settings, resolvedLogo(state.settings)));
+  win.document.close();
+}
+
+/** Downloads every sale as poultry-farm-sales.csv. */
+export function exportCSV() {
+  const url = URL.createObjectURL(new Blob([salesCSV(state)], { type: CSV_TYPE }));
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = CSV_NAME;
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  // Released once the click has handed the download to the browser.
+  setTimeout(() => URL.revokeObjectURL(url), 0);
+}
+
+export const saleRowActions = {
+  print: (id) => printInvoice(id),
+  edit: (id) => saleForm(id),
+  delete: (id) => del('sales', id),
+};
