@@ -46,6 +46,25 @@ test('fmtDate shows the calendar day as stored, and a dash when there is none', 
   }
 });
 
+test('a number or date shown before shows the same text again, whatever was shown in between', () => {
+  const plain = new Intl.NumberFormat('bn-BD', { maximumFractionDigits: 2 });
+  // Zero and negative zero are one Map key but two texts.
+  assert.equal(qty(0), '০');
+  assert.equal(qty('-0'), '-০');
+  assert.equal(qty(0), '০');
+  assert.equal(qty('-0'), '-০');
+  assert.equal(qty('abc'), 'NaN');
+  assert.equal(qty(1500), '১,৫০০');
+  assert.equal(qty('1500'), '১,৫০০');
+  // More distinct values than are kept at a time: every text is still the formatter's own.
+  for (let i = 0; i < 60000; i++) assert.equal(qty(i / 4), plain.format(i / 4));
+  for (let i = 0; i < 60000; i += 997) assert.equal(qty(i / 4), plain.format(i / 4));
+  assert.equal(fmtDate('2026-09-24'), '২৪ সেপ, ২০২৬');
+  assert.equal(fmtDate('2026-09-24'), '২৪ সেপ, ২০২৬');
+  assert.equal(fmtDate('2026-9-24'), 'Invalid Date');
+  assert.equal(fmtDate('2026-09-24'), '২৪ সেপ, ২০২৬');
+});
+
 test('daysBetween counts whole calendar days and never goes negative', () => {
   for (const [a, b, want] of [
     ['2026-09-01', '2026-09-24', 23],
