@@ -63,9 +63,18 @@ export function pageLabel(page, language = lang) {
   return language === 'bn' ? row.label : EN[page];
 }
 
+// The language the navigation's buttons were drawn in. A page change in that language only moves the
+// highlight, instead of drawing fifteen buttons again (and laying out the whole sidebar) on every click.
+let navLang = null;
+
 export function renderNav() {
   const sidebar = $('#sidebar');
   if (!sidebar) return;
+  const drawn = navLang === lang ? $$('button[data-page]', sidebar) : [];
+  if (drawn.length === MENUS.length) {
+    for (const btn of drawn) btn.classList.toggle('active', btn.dataset.page === current);
+    return;
+  }
   const buttons = MENUS.map(
     (m) =>
       `<button type="button" class="navbtn${m.id === current ? ' active' : ''}" data-page="${esc(m.id)}">` +
@@ -74,14 +83,20 @@ export function renderNav() {
   sidebar.innerHTML = `${buttons}
 <div class="sidenote"><b>🔒 Local Data Only</b>ফার্মের সব তথ্য শুধু এই ডিভাইসে থাকে।</div>`;
   for (const btn of $$('button[data-page]', sidebar)) btn.addEventListener('click', () => openPage(btn.dataset.page));
+  navLang = lang;
+}
+
+// Writes a title only when it changes, so an unchanged one is not laid out again.
+function setText(el, text) {
+  if (el.textContent !== text) el.textContent = text;
 }
 
 export function openPage(page) {
   current = page;
   renderNav();
   const title = pageLabel(page);
-  $('#pageTitle').textContent = title;
-  $('#windowTitle').textContent = `${state.settings?.businessName || DEFAULT_NAME} — ${title}`;
+  setText($('#pageTitle'), title);
+  setText($('#windowTitle'), `${state.settings?.businessName || DEFAULT_NAME} — ${title}`);
   renderPage();
 }
 

@@ -13,21 +13,32 @@ const STORAGE_TEXT = IS_DESKTOP
   ? 'Desktop app: সব ফার্ম ডেটা এই PC-র Local AppData ফাইলে থাকবে।'
   : 'Web/PWA: সব ফার্ম ডেটা এই ব্রাউজারের IndexedDB-তে থাকবে।';
 
+const STORAGE_NOTE = `<b>ডেটা স্টোরেজ</b><br>${STORAGE_TEXT}<br><br><b>সার্ভারে ফার্ম ডেটা: NONE</b>`;
+
+// What this module last wrote into each area. Most page changes leave the figures as they were: an area is
+// written again only when its text changes, so the panels are not parsed and laid out again for nothing.
+const written = new WeakMap();
+
+function write(el, key, text) {
+  if (!el || written.get(el) === text) return;
+  el[key] = text;
+  written.set(el, text);
+}
+
 export function updateStatusUI() {
   const f = statusFigures(state, today(), figures());
-  const footer = $('#footerState');
-  if (footer) footer.textContent = footerText(storageMode, f);
-  const summary = $('#rightSummary');
-  if (summary) {
-    summary.innerHTML = [
+  write($('#footerState'), 'textContent', footerText(storageMode, f));
+  write(
+    $('#rightSummary'),
+    'innerHTML',
+    [
       sumLine('বর্তমান মুরগী', bnBird(f.birds), 'var(--green)'),
       sumLine('আজকের ডিম', eggsFmt(f.todayEggs), 'var(--gold)'),
       sumLine('আজ মৃত্যু', qty(f.todayDeaths), 'var(--red)'),
       sumLine('মোট বিক্রয়', money(f.sales)),
       sumLine('মোট খরচ', money(f.otherCosts)),
       sumLine('ক্রেতার বাকি', money(f.customerDues)),
-    ].join('');
-  }
-  const note = $('#storageNote');
-  if (note) note.innerHTML = `<b>ডেটা স্টোরেজ</b><br>${STORAGE_TEXT}<br><br><b>সার্ভারে ফার্ম ডেটা: NONE</b>`;
+    ].join(''),
+  );
+  write($('#storageNote'), 'innerHTML', STORAGE_NOTE);
 }
