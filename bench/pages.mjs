@@ -8,6 +8,7 @@
 // at least 5, default 7), BENCH_PROFILE (a folder: pages over their target get a CPU profile written there and
 // their busiest functions printed).
 import { readFile, writeFile, mkdir } from 'node:fs/promises';
+import { loadavg } from 'node:os';
 import path from 'node:path';
 import { Host, ORIGIN, launchBrowser, registerAndSignIn, waitForShell } from '../tests/browser/harness.mjs';
 
@@ -79,50 +80,48 @@ function timedRender(page, id) {
   }, id);
 }
 
-// The floor: the page's finished markup assigned to an emptied #content, and laid out.
+// One timed floor: the page's finished markup, as it stands in #content, assigned to the emptied #content
+// and laid out.
 function timedFloor(page) {
-  return page.evaluate(async (rounds) => {
+  return page.evaluate(async () => {
     const content = document.getElementById('content');
     const html = content.innerHTML;
-    const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-    const times = [];
-    for (let i = 0; i < rounds; i++) {
-      content.innerHTML = '';
-      void document.body.offsetHeight;
-      await frame();
-      const start = performance.now();
-      content.innerHTML = html;
-      const parsed = performance.now();
-      void document.body.offsetHeight;
-      const end = performance.now();
-      times.push({ total: end - start, script: parsed - start, layout: end - parsed });
-      await frame();
-    }
-    return { times, bytes: html.length };
-  }, RENDERS);
+    content.innerHTML = '';
+    void document.body.offsetHeight;
+    await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+    const start = performance.now();
+    content.innerHTML = html;
+    const parsed = performance.now();
+    void document.body.offsetHeight;
+    const end = performance.now();
+    return { total: end - start, script: parsed - start, layout: end - parsed, bytes: html.length };
+  });
 }
 
 // Pages are drawn coming from another page: the dashboard, or for the dashboard itself the page after it.
 const originOf = (id, ids) => (id === ids[0] ? ids[1] : ids[0]);
 
+// Renders and floors take turns, so a busy moment of the machine falls on both alike.
 async function measurePage(page, id, ids) {
   const renders = [];
+  const floors = [];
   for (let i = 0; i < RENDERS; i++) {
     await open(page, originOf(id, ids));
     renders.push(await timedRender(page, id));
     await settle(page);
+    floors.push(await timedFloor(page));
+    await settle(page);
   }
-  const floor = await timedFloor(page);
   const pick = (list, key) => median(list.map((t) => t[key]));
   const row = {
     id,
     render: pick(renders, 'total'),
     renderScript: pick(renders, 'script'),
     renderLayout: pick(renders, 'layout'),
-    floor: pick(floor.times, 'total'),
-    floorParse: pick(floor.times, 'script'),
-    floorLayout: pick(floor.times, 'layout'),
-    markupBytes: floor.bytes,
+    floor: pick(floors, 'total'),
+    floorParse: pick(floors, 'script'),
+    floorLayout: pick(floors, 'layout'),
+    markupBytes: floors[0].bytes,
   };
   row.ratio = row.floor > 0 ? row.render / row.floor : Infinity;
   row.meets = row.render <= target(row.floor);
@@ -149,7 +148,11 @@ async function profilePage(page, cdp, id, ids, label) {
   for (let i = 0; i < profile.samples.length; i++) {
     const node = nodes.get(profile.samples[i]);
     const f = node.callFrame;
-    const name = `${f.functionName || '(anonymous)'} ${f.url ? `${path.basename(f.url)}:${f.lineNumber + 1}` : ''}`.trim();
+    // The benchmark's own evaluated function has neither name nor address: its self time is the layout it forces.
+    const name =
+      !f.functionName && !f.url
+        ? '(layout and style forced by the timed step)'
+        : `${f.functionName || '(anonymous)'} ${f.url ? `${path.basename(f.url)}:${f.lineNumber + 1}` : ''}`.trim();
     self.set(name, (self.get(name) ?? 0) + (profile.timeDeltas[i] ?? 0) / 1000);
   }
   const idle = new Set(['(idle)', '(program)', '(garbage collector)']);
@@ -213,9 +216,10 @@ async function measureSave(page, host) {
 }
 
 function printTable(label, rows) {
-  const head = ['page', 'render ms', '(script+layout)', 'floor ms', '(parse+layout)', 'ratio', 'target ms', 'meets'];
+  const head = ['page', 'markup KB', 'render ms', '(script+layout)', 'floor ms', '(parse+layout)', 'ratio', 'target ms', 'meets'];
   const body = rows.map((r) => [
     r.id,
+    (r.markupBytes / 1024).toFixed(0),
     ms(r.render),
     `${ms(r.renderScript)}+${ms(r.renderLayout)}`,
     ms(r.floor),
@@ -240,6 +244,7 @@ async function benchFarm(browser, file) {
     .map(([k, v]) => `${k} ${v.length}`)
     .join(', ');
   console.log(`\n== ${label}: ${(bytes.length / 1e6).toFixed(1)} MB (${counts})`);
+  console.log(`machine load (1-minute average) before: ${loadavg()[0].toFixed(2)}`);
 
   const host = await Host.create();
   let context;
@@ -258,6 +263,7 @@ async function benchFarm(browser, file) {
     const rows = [];
     for (const id of ids) rows.push(await measurePage(page, id, ids));
     printTable(label, rows);
+    console.log(`machine load (1-minute average) after the pages: ${loadavg()[0].toFixed(2)}`);
     console.log(
       `start-up to the dashboard drawn: ${ms(startup.drawn)} ms (median of ${STARTS} loads; ` +
         `the farm document fully received at ${ms(startup.stateLoaded)} ms)`,
