@@ -172,6 +172,12 @@ describe('settings page', () => {
     const before = await host.readStateText();
     const name = await text('#brandName');
 
+    // The browser refuses a malformed e-mail address itself; the final check below shows nothing was stored.
+    await settings.fill({ email: 'খামার@' });
+    await settings.submit();
+    assert.equal(await settings.input('email').evaluate((el) => el.validity.valid), false);
+    await settings.fill({ email: '' });
+
     await page.route('**/api/state', (route) =>
       route.request().method() === 'POST' ? route.fulfill({ status: 507, body: '"full"' }) : route.continue(),
     );
