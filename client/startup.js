@@ -27,10 +27,12 @@ export async function init() {
     applySettings();
     renderNav();
     openPage('dashboard');
-    // Another window's save redraws this one; an open dialog stays open with what the user typed.
+    // Another window's save redraws this one; an open dialog, or a page that is a form of its own, keeps
+    // what the user typed, and its save lands on the fresh farm.
     startSync(() => {
       applySettings();
-      openPage(current);
+      if (PAGES[current]?.keepsInput) updateStatusUI();
+      else openPage(current);
     });
     await accountStep();
     if (!IS_DESKTOP) registerServiceWorker();

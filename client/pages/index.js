@@ -41,5 +41,6 @@ export const PAGES = {
   payments: { render: renderPayments, rowActions: paymentRowActions, forms: { paymentForm } },
   expenses: { render: renderExpenses, rowActions: expenseRowActions, forms: { expenseForm } },
   reports: { render: renderReports },
-  settings: { render: renderSettings },
+  // The settings page is a form of its own: another window's save must not redraw away what is typed there.
+  settings: { render: renderSettings, keepsInput: true },
 };

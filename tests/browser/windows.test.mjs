@@ -4,6 +4,7 @@ import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Host, launchBrowser, registerAndSignIn, signIn, waitForShell, APP_URL } from './harness.mjs';
 import { ShedsPage } from './pages/sheds.mjs';
+import { SettingsPage } from './pages/settings.mjs';
 import { dialogClosed, fillForm, storedWhen, submitForm } from './pages/records.mjs';
 
 /** Another window of the same profile, signed in with the account the first one registered. */
@@ -76,5 +77,24 @@ describe('two windows on one farm', () => {
     await new ShedsPage(second).add({ name: 'শেষ শেড' });
     const doc = await storedWhen(host, (d) => shedNames(d).includes('শেষ শেড'), 'the last shed');
     assert.equal(shedNames(doc).includes('উত্তর শেড'), false);
+  });
+
+  test('the settings page keeps what is typed there when the other window saves', async () => {
+    const settings = new SettingsPage(second);
+    await settings.open();
+    await settings.fill({ businessName: 'নতুন নামের খামার' });
+
+    // An expense shows in the other window's summary once that window has read the farm again.
+    await first.locator('#sidebar .navbtn[data-page="expenses"]').click();
+    await first.locator('#addExpense').click();
+    await fillForm(first, { title: 'জেনারেটর', amount: '123456' });
+    await submitForm(first);
+    await dialogClosed(first);
+    await second.locator('#rightSummary', { hasText: '১,২৬,১০৬' }).waitFor(); // 1450 + 1200 + 123456 in Bengali digits
+    assert.equal(await settings.input('businessName').inputValue(), 'নতুন নামের খামার');
+
+    await settings.save();
+    const doc = await storedWhen(host, (d) => d.settings.businessName === 'নতুন নামের খামার', 'the new name');
+    assert.equal(doc.expenses[0].title, 'জেনারেটর');
   });
 });
