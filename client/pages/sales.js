@@ -32,19 +32,21 @@ import {
 
 const NO_BATCH = ['', '— প্রযোজ্য নয় —'];
 
-const row = (r) => `<tr>
-  <td><b>${esc(r.invoice)}</b></td>
-  <td>${fmtDate(r.date)}</td>
-  <td>${esc(r.category)}</td>
-  <td>${r.batch ? esc(r.batch) : '—'}</td>
-  <td>${esc(r.customer)}</td>
-  <td>${qty(r.quantity)} ${esc(r.unit)}</td>
-  <td>${money(r.rate)}</td>
-  <td>${money(r.total)}</td>
-  <td>${money(r.paid)}</td>
-  <td>${money(r.due)}</td>
-  <td><button type="button" class="secondary" data-act="print" data-id="${esc(r.id)}">প্রিন্ট</button> ${rowButtons(r.id)}</td>
-</tr>`;
+// One line per cell in the source only: a long table gets no whitespace text between its cells.
+const row = (r) =>
+  '<tr>' +
+  `<td><b>${esc(r.invoice)}</b></td>` +
+  `<td>${fmtDate(r.date)}</td>` +
+  `<td>${esc(r.category)}</td>` +
+  `<td>${r.batch ? esc(r.batch) : '—'}</td>` +
+  `<td>${esc(r.customer)}</td>` +
+  `<td>${qty(r.quantity)} ${esc(r.unit)}</td>` +
+  `<td>${money(r.rate)}</td>` +
+  `<td>${money(r.total)}</td>` +
+  `<td>${money(r.paid)}</td>` +
+  `<td>${money(r.due)}</td>` +
+  `<td><button type="button" class="secondary" data-act="print" data-id="${esc(r.id)}">প্রিন্ট</button> ${rowButtons(r.id)}</td>` +
+  '</tr>';
 
 export function renderSales(c) {
   setActions(actionBtn('addSale', '+ বিক্রয়') + actionBtn('exportSales', 'CSV', 'secondary'));
