@@ -15,6 +15,7 @@ import {
 } from '../logic/sales.js';
 import { uid } from '../logic/values.js';
 import { resolvedLogo } from '../ui/branding.js';
+import { downloadText } from '../ui/download.js';
 import {
   actionBtn,
   batchOptions,
@@ -97,15 +98,7 @@ export function printInvoice(id) {
 
 /** Downloads every sale as poultry-farm-sales.csv. */
 export function exportCSV() {
-  const url = URL.createObjectURL(new Blob([salesCSV(state)], { type: CSV_TYPE }));
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = CSV_NAME;
-  document.body.appendChild(a);
-  a.click();
-  a.remove();
-  // Released once the click has handed the download to the browser.
-  setTimeout(() => URL.revokeObjectURL(url), 0);
+  downloadText(CSV_NAME, CSV_TYPE, salesCSV(state));
 }
 
 export const saleRowActions = {

@@ -4,6 +4,7 @@ import { repair } from '../app/storage.js';
 import { commit } from '../app/farm.js';
 import { today } from '../logic/values.js';
 import { toast } from '../ui/framework.js';
+import { downloadText } from '../ui/download.js';
 import { applySettings } from '../ui/branding.js';
 import { renderPage } from './shell.js';
 
@@ -11,15 +12,7 @@ export const backupName = () => `poultry-farm-backup-${today()}.json`;
 
 /** Downloads the in-memory document as indented JSON. */
 export function backup() {
-  const blob = new Blob([JSON.stringify(state, null, 2)], { type: 'application/json' });
-  const url = URL.createObjectURL(blob);
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = backupName();
-  document.body.appendChild(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 0);
+  downloadText(backupName(), 'application/json', JSON.stringify(state, null, 2));
   toast('ব্যাকআপ ডাউনলোড হয়েছে');
 }
 
