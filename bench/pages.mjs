@@ -5,14 +5,17 @@
 // Run through bench/pages.sh, which generates the farms and starts this inside tools/in-private-net:
 //   node bench/pages.mjs FARM.json [FARM.json ...]
 // Environment: KAVREL_HOST (the host binary, read by the test harness), BENCH_RENDERS (timed renders per page,
-// at least 5, default 7), BENCH_PROFILE (a folder: pages over their target get a CPU profile written there and
-// their busiest functions printed).
+// at least 5, default 7), BENCH_WARMUP (untimed rounds before them, default 2), BENCH_PROFILE (a folder: pages
+// over their target get a CPU profile written there and their busiest functions printed).
 import { readFile, writeFile, mkdir } from 'node:fs/promises';
 import { loadavg } from 'node:os';
 import path from 'node:path';
 import { Host, ORIGIN, launchBrowser, registerAndSignIn, waitForShell } from '../tests/browser/harness.mjs';
 
 const RENDERS = Math.max(5, Number(process.env.BENCH_RENDERS) || 7);
+// The first renders of a page run its code cold and fill the browser's caches (its first render of a twenty-year
+// diary takes twice as long as the fifth): these rounds are left out of the medians.
+const WARMUP = Math.max(0, Number(process.env.BENCH_WARMUP ?? 2) || 0);
 const PROFILE_DIR = process.env.BENCH_PROFILE || '';
 const SAVES = 5;
 const STARTS = 5;
@@ -105,12 +108,15 @@ const originOf = (id, ids) => (id === ids[0] ? ids[1] : ids[0]);
 async function measurePage(page, id, ids) {
   const renders = [];
   const floors = [];
-  for (let i = 0; i < RENDERS; i++) {
+  for (let i = 0; i < WARMUP + RENDERS; i++) {
     await open(page, originOf(id, ids));
-    renders.push(await timedRender(page, id));
+    const render = await timedRender(page, id);
     await settle(page);
-    floors.push(await timedFloor(page));
+    const floor = await timedFloor(page);
     await settle(page);
+    if (i < WARMUP) continue;
+    renders.push(render);
+    floors.push(floor);
   }
   const pick = (list, key) => median(list.map((t) => t[key]));
   const row = {
@@ -230,7 +236,10 @@ function printTable(label, rows) {
   ]);
   const widths = head.map((h, i) => Math.max(h.length, ...body.map((b) => b[i].length)));
   const line = (cells) => cells.map((c, i) => (i === 0 ? c.padEnd(widths[i]) : c.padStart(widths[i]))).join('  ');
-  console.log(`\n${label}: render (median of ${RENDERS}) vs floor (median of ${RENDERS}); target render <= 1.5 x floor + 5 ms`);
+  console.log(
+    `\n${label}: render vs floor, medians of ${RENDERS} each after ${WARMUP} untimed rounds; ` +
+      'target render <= 1.5 x floor + 5 ms',
+  );
   console.log(line(head));
   for (const b of body) console.log(line(b));
 }

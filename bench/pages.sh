@@ -4,6 +4,7 @@
 # next to the host's own time to store the same bytes. See bench/pages.mjs and bench/README.md.
 # Usage: bash bench/pages.sh    (KAVREL_BUILD=<build folder with KavrelPoultryFarm>, default build/;
 #                                BENCH_YEARS="<years> ...", default "5 20"; BENCH_RENDERS=<n>, default 7;
+#                                BENCH_WARMUP=<n> untimed rounds per page, default 2;
 #                                BENCH_PROFILE=<folder> to profile the pages over their target)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
