@@ -2,7 +2,14 @@
 import { IS_DESKTOP } from './app/state.js';
 import { bindGate } from './auth/gate.js';
 import { backup, restore } from './shell/backup.js';
-import { bindContentClicks, bindQuickButtons, setLang, startClock, startHeartbeat } from './shell/shell.js';
+import {
+  bindContentClicks,
+  bindLayoutChanges,
+  bindQuickButtons,
+  setLang,
+  startClock,
+  startHeartbeat,
+} from './shell/shell.js';
 import { init } from './startup.js';
 import { closeModal } from './ui/framework.js';
 import { $ } from './ui/dom.js';
@@ -16,6 +23,7 @@ $('#enBtn')?.addEventListener('click', () => setLang('en'));
 bindGate();
 bindQuickButtons();
 bindContentClicks();
+bindLayoutChanges();
 startClock();
 if (IS_DESKTOP) startHeartbeat();
 init();

@@ -19,25 +19,25 @@ import {
   textareaField,
   upsert,
 } from '../ui/framework.js';
+import { dataTable } from '../ui/table.js';
 
-const row = (r) => `<tr>
-  <td>${fmtDate(r.date)}</td>
-  <td>${esc(r.batch)}</td>
-  <td>${esc(r.supplier)}</td>
-  <td>${bnBird(r.birds)}</td>
-  <td>${money(r.rate)}</td>
-  <td>${money(r.total)}</td>
-  <td>${money(r.paid)}</td>
-  <td>${money(r.due)}</td>
-  <td>${rowButtons(r.id)}</td>
-</tr>`;
+const HEADERS = ['তারিখ', 'ব্যাচ', 'সাপ্লায়ার', 'বাচ্চা', 'দর', 'মোট', 'পরিশোধ', 'বাকি', 'অ্যাকশন'];
+
+const cells = (r) => [
+  fmtDate(r.date),
+  esc(r.batch),
+  esc(r.supplier),
+  bnBird(r.birds),
+  money(r.rate),
+  money(r.total),
+  money(r.paid),
+  money(r.due),
+  rowButtons(r.id),
+];
 
 export function renderChicks(c) {
   setActions(actionBtn('addChick', '+ বাচ্চা ক্রয়'));
-  c.innerHTML = `<div class="tablewrap"><table id="chickTable">
-<thead><tr><th>তারিখ</th><th>ব্যাচ</th><th>সাপ্লায়ার</th><th>বাচ্চা</th><th>দর</th><th>মোট</th><th>পরিশোধ</th><th>বাকি</th><th>অ্যাকশন</th></tr></thead>
-<tbody>${chickRows(state).map(row).join('')}</tbody>
-</table></div>`;
+  c.innerHTML = dataTable('chickTable', HEADERS, chickRows(state), cells);
   bindButton('addChick', () => chickForm());
 }
 

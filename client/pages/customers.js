@@ -6,21 +6,22 @@ import { customerDefaults, customerRecord, customerRows } from '../logic/parties
 import { field, rowButtons, textareaField } from '../ui/framework.js';
 import { partyPage } from './parties.js';
 
-const row = (r) => `<tr>
-  <td><b>${esc(r.name)}</b></td>
-  <td>${esc(r.phone)}</td>
-  <td>${esc(r.address)}</td>
-  <td>${money(r.bought)}</td>
-  <td>${money(r.due)}</td>
-  <td>${rowButtons(r.id)}</td>
-</tr>`;
+const cells = (r) => [
+  `<b>${esc(r.name)}</b>`,
+  esc(r.phone),
+  esc(r.address),
+  money(r.bought),
+  money(r.due),
+  rowButtons(r.id),
+];
 
 const page = partyPage({
   key: 'customers',
   tableId: 'customerTable',
   add: ['addCustomer', '+ ক্রেতা'],
   headers: ['ক্রেতা', 'ফোন', 'ঠিকানা', 'মোট ক্রয়', 'বাকি', 'অ্যাকশন'],
-  rows: () => customerRows(state, figures()).map(row).join(''),
+  rows: () => customerRows(state, figures()),
+  cells,
   titles: ['নতুন ক্রেতা', 'ক্রেতা সম্পাদনা'],
   defaults: customerDefaults,
   fields: (start) => [

@@ -18,26 +18,26 @@ import {
   textareaField,
   upsert,
 } from '../ui/framework.js';
+import { dataTable } from '../ui/table.js';
 
-const row = (r) => `<tr>
-  <td>${fmtDate(r.date)}</td>
-  <td>${esc(r.batch)}</td>
-  <td><span class="tag ${r.tag}">${qty(r.mortality)}</span></td>
-  <td>${qty(r.cull)}</td>
-  <td>${qty(r.avgWeight)} কেজি</td>
-  <td>${kg(r.feedKg)}</td>
-  <td>${qty(r.waterLitres)} লি.</td>
-  <td>${qty(r.temp)}°C</td>
-  <td>${esc(r.note)}</td>
-  <td>${rowButtons(r.id)}</td>
-</tr>`;
+const HEADERS = ['তারিখ', 'ব্যাচ', 'মৃত্যু', 'কুলিং/বাদ', 'গড় ওজন', 'ফিড', 'পানি', 'তাপমাত্রা', 'নোট', 'অ্যাকশন'];
+
+const cells = (r) => [
+  fmtDate(r.date),
+  esc(r.batch),
+  `<span class="tag ${r.tag}">${qty(r.mortality)}</span>`,
+  qty(r.cull),
+  `${qty(r.avgWeight)} কেজি`,
+  kg(r.feedKg),
+  `${qty(r.waterLitres)} লি.`,
+  `${qty(r.temp)}°C`,
+  esc(r.note),
+  rowButtons(r.id),
+];
 
 export function renderDaily(c) {
   setActions(actionBtn('addDaily', '+ দৈনিক রেকর্ড'));
-  c.innerHTML = `<div class="tablewrap"><table id="dailyTable">
-<thead><tr><th>তারিখ</th><th>ব্যাচ</th><th>মৃত্যু</th><th>কুলিং/বাদ</th><th>গড় ওজন</th><th>ফিড</th><th>পানি</th><th>তাপমাত্রা</th><th>নোট</th><th>অ্যাকশন</th></tr></thead>
-<tbody>${dailyRows(state).map(row).join('')}</tbody>
-</table></div>`;
+  c.innerHTML = dataTable('dailyTable', HEADERS, dailyRows(state), cells);
   bindButton('addDaily', () => dailyForm());
 }
 

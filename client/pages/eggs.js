@@ -19,17 +19,20 @@ import {
   textareaField,
   upsert,
 } from '../ui/framework.js';
+import { dataTable } from '../ui/table.js';
 
-const row = (r) => `<tr>
-  <td>${fmtDate(r.date)}</td>
-  <td>${esc(r.batch)}</td>
-  <td>${eggsFmt(r.total)}</td>
-  <td>${eggsFmt(r.broken)}</td>
-  <td><b>${eggsFmt(r.saleable)}</b></td>
-  <td>${r.rate}</td>
-  <td>${esc(r.note)}</td>
-  <td>${rowButtons(r.id)}</td>
-</tr>`;
+const HEADERS = ['তারিখ', 'ব্যাচ', 'মোট', 'ভাঙা/নষ্ট', 'বিক্রয়যোগ্য', 'উৎপাদন হার', 'নোট', 'অ্যাকশন'];
+
+const cells = (r) => [
+  fmtDate(r.date),
+  esc(r.batch),
+  eggsFmt(r.total),
+  eggsFmt(r.broken),
+  `<b>${eggsFmt(r.saleable)}</b>`,
+  r.rate,
+  esc(r.note),
+  rowButtons(r.id),
+];
 
 export function renderEggs(c) {
   setActions(actionBtn('addEgg', '+ ডিম উৎপাদন'));
@@ -40,10 +43,7 @@ export function renderEggs(c) {
   ${stat('মোট বিক্রি', eggsFmt(f.sold), 'ডিম বিক্রয়')}
   ${stat('বর্তমান ডিম স্টক', eggsFmt(f.stock), 'বিক্রয়যোগ্য', 'var(--pink)')}
 </div>
-<div class="tablewrap" style="margin-top:10px"><table id="eggTable">
-<thead><tr><th>তারিখ</th><th>ব্যাচ</th><th>মোট</th><th>ভাঙা/নষ্ট</th><th>বিক্রয়যোগ্য</th><th>উৎপাদন হার</th><th>নোট</th><th>অ্যাকশন</th></tr></thead>
-<tbody>${eggRows(state, fig).map(row).join('')}</tbody>
-</table></div>`;
+${dataTable('eggTable', HEADERS, eggRows(state, fig), cells, 'margin-top:10px')}`;
   bindButton('addEgg', () => eggForm());
 }
 

@@ -18,15 +18,11 @@ import {
   textareaField,
   upsert,
 } from '../ui/framework.js';
+import { dataTable } from '../ui/table.js';
 
-const row = (r) => `<tr>
-  <td>${fmtDate(r.date)}</td>
-  <td>${esc(r.category)}</td>
-  <td>${esc(r.title)}</td>
-  <td>${money(r.amount)}</td>
-  <td>${esc(r.note)}</td>
-  <td>${rowButtons(r.id)}</td>
-</tr>`;
+const HEADERS = ['তারিখ', 'ক্যাটাগরি', 'বিবরণ', 'পরিমাণ', 'নোট', 'অ্যাকশন'];
+
+const cells = (r) => [fmtDate(r.date), esc(r.category), esc(r.title), money(r.amount), esc(r.note), rowButtons(r.id)];
 
 export function renderExpenses(c) {
   setActions(actionBtn('addExpense', '+ খরচ'));
@@ -36,10 +32,7 @@ export function renderExpenses(c) {
   ${stat('মোট অন্যান্য খরচ', money(f.total), `${f.count}টি এন্ট্রি`, 'var(--red)')}
   ${stat('ফিড ক্রয়', money(f.feedPurchases), 'ইনপুট খরচ', 'var(--gold)')}
 </div>
-<div class="tablewrap" style="margin-top:10px"><table id="expenseTable">
-<thead><tr><th>তারিখ</th><th>ক্যাটাগরি</th><th>বিবরণ</th><th>পরিমাণ</th><th>নোট</th><th>অ্যাকশন</th></tr></thead>
-<tbody>${expenseRows(state).map(row).join('')}</tbody>
-</table></div>`;
+${dataTable('expenseTable', HEADERS, expenseRows(state), cells, 'margin-top:10px')}`;
   bindButton('addExpense', () => expenseForm());
 }
 

@@ -5,6 +5,7 @@ import { state } from '../app/state.js';
 import { PREFIX } from '../logic/document.js';
 import { uid } from '../logic/values.js';
 import { actionBtn, bindButton, del, modal, setActions, upsert } from '../ui/framework.js';
+import { dataTable } from '../ui/table.js';
 
 /**
  * @param {object} page
@@ -12,14 +13,14 @@ import { actionBtn, bindButton, del, modal, setActions, upsert } from '../ui/fra
  * @param {string} page.tableId
  * @param {[string, string]} page.add  id and label of the add button
  * @param {string[]} page.headers
- * @param {() => string} page.rows  the table body's markup
+ * @param {() => object[]} page.rows  the table's rows, in order
+ * @param {(r: object) => string[]} page.cells  a row's cells as markup
  * @param {[string, string]} page.titles  the form's title for a new party and for an edit
  * @param {() => object} page.defaults  what a new party's form starts from
  * @param {(start: object) => string[]} page.fields  the form's fields' markup
  * @param {(old: object|undefined, form: FormData, id: string) => object} page.record  the record to store
  */
-export function partyPage({ key, tableId, add: [addId, addLabel], headers, rows, titles, defaults, fields, record }) {
-  const head = headers.map((h) => `<th>${h}</th>`).join('');
+export function partyPage({ key, tableId, add: [addId, addLabel], headers, rows, cells, titles, defaults, fields, record }) {
 
   function form(id) {
     const old = id === undefined ? undefined : state[key].find((p) => p.id === id);
@@ -32,10 +33,7 @@ export function partyPage({ key, tableId, add: [addId, addLabel], headers, rows,
 
   function render(c) {
     setActions(actionBtn(addId, addLabel));
-    c.innerHTML = `<div class="tablewrap"><table id="${tableId}">
-<thead><tr>${head}</tr></thead>
-<tbody>${rows()}</tbody>
-</table></div>`;
+    c.innerHTML = dataTable(tableId, headers, rows(), cells);
     bindButton(addId, () => form());
   }
 

@@ -18,19 +18,22 @@ import {
   textareaField,
   upsert,
 } from '../ui/framework.js';
+import { dataTable } from '../ui/table.js';
 
 const dueLine = (p) => `<div class="reportline"><span>${esc(p.name)}</span><b>${money(p.due)}</b></div>`;
 const dueList = (parties) => (parties.length ? parties.map(dueLine).join('') : empty('কোন বাকি নেই'));
 
-const row = (r) => `<tr>
-  <td>${fmtDate(r.date)}</td>
-  <td>${r.kind}</td>
-  <td>${esc(r.party)}</td>
-  <td>${money(r.amount)}</td>
-  <td>${esc(r.method)}</td>
-  <td>${esc(r.note)}</td>
-  <td>${rowButtons(r.id)}</td>
-</tr>`;
+const HEADERS = ['তারিখ', 'ধরন', 'পার্টি', 'পরিমাণ', 'মাধ্যম', 'নোট', 'অ্যাকশন'];
+
+const cells = (r) => [
+  fmtDate(r.date),
+  r.kind,
+  esc(r.party),
+  money(r.amount),
+  esc(r.method),
+  esc(r.note),
+  rowButtons(r.id),
+];
 
 export function renderPayments(c) {
   setActions(actionBtn('addPayment', '+ পেমেন্ট'));
@@ -39,10 +42,7 @@ export function renderPayments(c) {
   <div class="card" id="customerDues"><h3>ক্রেতার বাকি</h3>${dueList(dues.customers)}</div>
   <div class="card" id="supplierDues"><h3>সাপ্লায়ার বাকি</h3>${dueList(dues.suppliers)}</div>
 </div>
-<div class="tablewrap" style="margin-top:10px"><table id="paymentTable">
-<thead><tr><th>তারিখ</th><th>ধরন</th><th>পার্টি</th><th>পরিমাণ</th><th>মাধ্যম</th><th>নোট</th><th>অ্যাকশন</th></tr></thead>
-<tbody>${paymentRows(state).map(row).join('')}</tbody>
-</table></div>`;
+${dataTable('paymentTable', HEADERS, paymentRows(state), cells, 'margin-top:10px')}`;
   bindButton('addPayment', () => paymentForm());
 }
 

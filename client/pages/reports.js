@@ -5,23 +5,26 @@ import { today } from '../logic/values.js';
 import { batchPerformance, reportFigures } from '../logic/reports.js';
 import { bnBird, eggsFmt, esc, kg, money, qty } from '../logic/format.js';
 import { actionBtn, bindButton, setActions, stat } from '../ui/framework.js';
+import { dataTable } from '../ui/table.js';
 
 const ROW_GAP = 'margin-top:10px';
 
 const line = (label, value) => `<div class="reportline"><span>${label}</span><b>${value}</b></div>`;
 
-const batchRow = (r) => `<tr>
-  <td>${esc(r.batchNo)}</td>
-  <td>${esc(r.type)}</td>
-  <td>${r.days} দিন</td>
-  <td>${bnBird(r.initialBirds)}</td>
-  <td>${bnBird(r.birds)}</td>
-  <td>${qty(r.deaths)}</td>
-  <td>${r.rate}%</td>
-  <td>${kg(r.feedUsed)}</td>
-  <td>${eggsFmt(r.eggs)}</td>
-  <td>${money(r.sales)}</td>
-</tr>`;
+const BATCH_HEADERS = ['ব্যাচ', 'ধরন', 'বয়স', 'শুরু পাখি', 'বর্তমান', 'মৃত্যু', 'মৃত্যু হার', 'ফিড ব্যবহার', 'ডিম', 'বিক্রয়'];
+
+const batchCells = (r) => [
+  esc(r.batchNo),
+  esc(r.type),
+  `${r.days} দিন`,
+  bnBird(r.initialBirds),
+  bnBird(r.birds),
+  qty(r.deaths),
+  `${r.rate}%`,
+  kg(r.feedUsed),
+  eggsFmt(r.eggs),
+  money(r.sales),
+];
 
 export function renderReports(c) {
   setActions(actionBtn('printReport', 'প্রিন্ট', 'secondary'));
@@ -41,10 +44,7 @@ export function renderReports(c) {
   ${stat('ডিম স্টক', eggsFmt(f.eggStock), 'উৎপাদন - বিক্রয়', 'var(--gold)')}
 </div>
 <div class="card" id="reportBatches" style="${ROW_GAP}"><h3>ব্যাচ পারফরম্যান্স</h3>
-  <div class="tablewrap"><table>
-<thead><tr><th>ব্যাচ</th><th>ধরন</th><th>বয়স</th><th>শুরু পাখি</th><th>বর্তমান</th><th>মৃত্যু</th><th>মৃত্যু হার</th><th>ফিড ব্যবহার</th><th>ডিম</th><th>বিক্রয়</th></tr></thead>
-<tbody>${rows.map(batchRow).join('')}</tbody>
-  </table></div>
+  ${dataTable('batchTable', BATCH_HEADERS, rows, batchCells)}
 </div>
 <div class="grid g2" style="${ROW_GAP}">
   <div class="card" id="reportDues"><h3>বাকি</h3>

@@ -30,31 +30,29 @@ import {
   textareaField,
   upsert,
 } from '../ui/framework.js';
+import { dataTable } from '../ui/table.js';
 
 const NO_BATCH = ['', '— প্রযোজ্য নয় —'];
 
-// One line per cell in the source only: a long table gets no whitespace text between its cells.
-const row = (r) =>
-  '<tr>' +
-  `<td><b>${esc(r.invoice)}</b></td>` +
-  `<td>${fmtDate(r.date)}</td>` +
-  `<td>${esc(r.category)}</td>` +
-  `<td>${r.batch ? esc(r.batch) : '—'}</td>` +
-  `<td>${esc(r.customer)}</td>` +
-  `<td>${qty(r.quantity)} ${esc(r.unit)}</td>` +
-  `<td>${money(r.rate)}</td>` +
-  `<td>${money(r.total)}</td>` +
-  `<td>${money(r.paid)}</td>` +
-  `<td>${money(r.due)}</td>` +
-  `<td><button type="button" class="secondary" data-act="print" data-id="${esc(r.id)}">প্রিন্ট</button> ${rowButtons(r.id)}</td>` +
-  '</tr>';
+const HEADERS = ['চালান', 'তারিখ', 'ধরন', 'ব্যাচ', 'ক্রেতা', 'পরিমাণ', 'দর', 'মোট', 'পরিশোধ', 'বাকি', 'অ্যাকশন'];
+
+const cells = (r) => [
+  `<b>${esc(r.invoice)}</b>`,
+  fmtDate(r.date),
+  esc(r.category),
+  r.batch ? esc(r.batch) : '—',
+  esc(r.customer),
+  `${qty(r.quantity)} ${esc(r.unit)}`,
+  money(r.rate),
+  money(r.total),
+  money(r.paid),
+  money(r.due),
+  `<button type="button" class="secondary" data-act="print" data-id="${esc(r.id)}">প্রিন্ট</button> ${rowButtons(r.id)}`,
+];
 
 export function renderSales(c) {
   setActions(actionBtn('addSale', '+ বিক্রয়') + actionBtn('exportSales', 'CSV', 'secondary'));
-  c.innerHTML = `<div class="tablewrap"><table id="saleTable">
-<thead><tr><th>চালান</th><th>তারিখ</th><th>ধরন</th><th>ব্যাচ</th><th>ক্রেতা</th><th>পরিমাণ</th><th>দর</th><th>মোট</th><th>পরিশোধ</th><th>বাকি</th><th>অ্যাকশন</th></tr></thead>
-<tbody>${saleRows(state).map(row).join('')}</tbody>
-</table></div>`;
+  c.innerHTML = dataTable('saleTable', HEADERS, saleRows(state), cells);
   bindButton('addSale', () => saleForm());
   bindButton('exportSales', exportCSV);
 }

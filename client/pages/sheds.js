@@ -16,23 +16,23 @@ import {
   textareaField,
   upsert,
 } from '../ui/framework.js';
+import { dataTable } from '../ui/table.js';
 
-const row = (r) => `<tr>
-  <td><b>${esc(r.name)}</b></td>
-  <td>${esc(r.type)}</td>
-  <td>${bnBird(r.capacity)}</td>
-  <td>${bnBird(r.birds)}</td>
-  <td><span class="tag ${r.tag}">${esc(r.status)}</span></td>
-  <td>${esc(r.note)}</td>
-  <td>${rowButtons(r.id)}</td>
-</tr>`;
+const HEADERS = ['শেড', 'ধরন', 'ধারণ ক্ষমতা', 'বর্তমান', 'স্ট্যাটাস', 'নোট', 'অ্যাকশন'];
+
+const cells = (r) => [
+  `<b>${esc(r.name)}</b>`,
+  esc(r.type),
+  bnBird(r.capacity),
+  bnBird(r.birds),
+  `<span class="tag ${r.tag}">${esc(r.status)}</span>`,
+  esc(r.note),
+  rowButtons(r.id),
+];
 
 export function renderSheds(c) {
   setActions(actionBtn('addShed', '+ নতুন শেড'));
-  c.innerHTML = `<div class="tablewrap"><table id="shedTable">
-<thead><tr><th>শেড</th><th>ধরন</th><th>ধারণ ক্ষমতা</th><th>বর্তমান</th><th>স্ট্যাটাস</th><th>নোট</th><th>অ্যাকশন</th></tr></thead>
-<tbody>${shedRows(state, figures()).map(row).join('')}</tbody>
-</table></div>`;
+  c.innerHTML = dataTable('shedTable', HEADERS, shedRows(state, figures()), cells);
   bindButton('addShed', () => shedForm());
 }
 

@@ -6,21 +6,22 @@ import { supplierDefaults, supplierRecord, supplierRows } from '../logic/parties
 import { field, rowButtons, selectField, textareaField } from '../ui/framework.js';
 import { partyPage } from './parties.js';
 
-const row = (r) => `<tr>
-  <td><b>${esc(r.name)}</b></td>
-  <td>${esc(r.type)}</td>
-  <td>${esc(r.phone)}</td>
-  <td>${esc(r.address)}</td>
-  <td>${money(r.due)}</td>
-  <td>${rowButtons(r.id)}</td>
-</tr>`;
+const cells = (r) => [
+  `<b>${esc(r.name)}</b>`,
+  esc(r.type),
+  esc(r.phone),
+  esc(r.address),
+  money(r.due),
+  rowButtons(r.id),
+];
 
 const page = partyPage({
   key: 'suppliers',
   tableId: 'supplierTable',
   add: ['addSupplier', '+ সাপ্লায়ার'],
   headers: ['সাপ্লায়ার', 'ধরন', 'ফোন', 'ঠিকানা', 'বর্তমান বাকি', 'অ্যাকশন'],
-  rows: () => supplierRows(state, figures()).map(row).join(''),
+  rows: () => supplierRows(state, figures()),
+  cells,
   titles: ['নতুন সাপ্লায়ার', 'সাপ্লায়ার সম্পাদনা'],
   defaults: supplierDefaults,
   // A stored type that is not one of the choices matches no option, so the list opens on the first one.

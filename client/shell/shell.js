@@ -141,6 +141,18 @@ function openForm(page, form) {
   else openPage(page);
 }
 
+// The widths at which app.html switches to larger text. A data table measured its columns for the text it
+// was drawn with, so crossing one draws the page again.
+const TEXT_SIZE_STEPS = ['(max-width: 1040px)', '(max-width: 720px)'];
+
+export function bindLayoutChanges() {
+  for (const query of TEXT_SIZE_STEPS) {
+    matchMedia(query).addEventListener('change', () => {
+      if ($('#content .datatable')) renderPage();
+    });
+  }
+}
+
 export function bindQuickButtons() {
   for (const btn of $$('.quick button')) {
     const run = QUICK[btn.dataset.quick ?? 'print'];
