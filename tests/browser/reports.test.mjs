@@ -143,11 +143,15 @@ describe('reports page', () => {
       const looks = await page.$$eval('#content .card, #content .tablewrap', (els) =>
         els.map((el) => {
           const s = getComputedStyle(el);
-          return [s.backgroundColor, s.color, s.breakInside];
+          return [s.backgroundColor, s.color, s.breakInside, Boolean(el.closest('#reportBatches'))];
         }),
       );
       assert.equal(looks.length, 11); // seven stat cards, the batch card and its table, dues and stock
-      for (const look of looks) assert.deepEqual(look, ['rgb(255, 255, 255)', 'rgb(0, 0, 0)', 'avoid']);
+      // A card keeps to one page; the batch table, which may be longer than a page, breaks between its rows.
+      for (const [background, color, breakInside, batchTable] of looks) {
+        assert.deepEqual([background, color, breakInside], ['rgb(255, 255, 255)', 'rgb(0, 0, 0)', batchTable ? 'auto' : 'avoid']);
+      }
+      assert.equal(await page.locator('#reportBatches tbody tr').first().evaluate((el) => getComputedStyle(el).breakInside), 'avoid');
       // The coloured figure of a stat card prints black too.
       assert.equal(await page.locator('#content .stat .value').first().evaluate((el) => getComputedStyle(el).color), 'rgb(0, 0, 0)');
       const shot = await page.screenshot({ fullPage: true });
