@@ -222,7 +222,17 @@ async function measureSave(page, host) {
 }
 
 function printTable(label, rows) {
-  const head = ['page', 'markup KB', 'render ms', '(script+layout)', 'floor ms', '(parse+layout)', 'ratio', 'target ms', 'meets'];
+  const head = [
+    'page',
+    'markup KB',
+    'render ms',
+    '(script+layout)',
+    'floor ms',
+    '(parse+layout)',
+    'ratio',
+    'target ms',
+    'meets',
+  ];
   const body = rows.map((r) => [
     r.id,
     (r.markupBytes / 1024).toFixed(0),
