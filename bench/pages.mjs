@@ -13,8 +13,8 @@ import path from 'node:path';
 import { Host, ORIGIN, launchBrowser, registerAndSignIn, waitForShell } from '../tests/browser/harness.mjs';
 
 const RENDERS = Math.max(5, Number(process.env.BENCH_RENDERS) || 7);
-// The first renders of a page run its code cold and fill the browser's caches (its first render of a twenty-year
-// diary takes twice as long as the fifth): these rounds are left out of the medians.
+// The first renders of a page run its code cold and fill the browser's caches (the first two renders of a
+// five-year diary took twice as long as the later ones): these rounds are left out of the medians.
 const WARMUP = Math.max(0, Number(process.env.BENCH_WARMUP ?? 2) || 0);
 const PROFILE_DIR = process.env.BENCH_PROFILE || '';
 const SAVES = 5;
