@@ -96,7 +96,8 @@ export async function persist() {
     await api('/api/state', {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(state),
+      // Chromium sends a Blob body several times faster than the same text given as a string.
+      body: new Blob([JSON.stringify(state)], { type: 'application/json' }),
     });
   } else {
     setStorageMode(WEB_STORAGE);

@@ -3,6 +3,7 @@ import { esc } from '../logic/format.js';
 import { state } from '../app/state.js';
 import { updateStatusUI } from './status.js';
 import { setActions } from '../ui/framework.js';
+import { TEXT_SIZE_STEPS } from '../ui/table.js';
 import { $, $$ } from '../ui/dom.js';
 
 export const MENUS = [
@@ -141,10 +142,8 @@ function openForm(page, form) {
   else openPage(page);
 }
 
-// The widths at which app.html switches to larger text. A data table measured its columns for the text it
-// was drawn with, so crossing one draws the page again.
-const TEXT_SIZE_STEPS = ['(max-width: 1040px)', '(max-width: 720px)'];
-
+// A data table measured its columns for the text it was drawn with, so crossing a text-size step of the
+// layout draws the page again.
 export function bindLayoutChanges() {
   for (const query of TEXT_SIZE_STEPS) {
     matchMedia(query).addEventListener('change', () => {

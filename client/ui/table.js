@@ -6,10 +6,14 @@
 // row stays in the page, for reading, searching and printing. The column widths are the ones an ordinary
 // table would give: a small hidden table of the header and the rows holding the longest cells is laid out
 // once, and its columns' widths become the grid's. The window's layout changes (narrow widths use larger
-// text) draw the page again, which measures again.
+// text) draw the page again, which measures again. A short table stays an ordinary one.
 
 // Rows kept per column, by the length of the cell's markup: the widest cell is among them.
 const SAMPLE = 8;
+
+// Up to this many rows a table is an ordinary one: the browser lays out that many rows of a data table anyway
+// (app.html), so measuring would only add work.
+const SMALL = 40;
 
 /** Keeps the `SAMPLE` longest cells of a column as [length, row index], longest first. */
 function keepLongest(top, length, row) {
@@ -22,14 +26,27 @@ function keepLongest(top, length, row) {
   top[at] = [length, row];
 }
 
+/** The widths at which app.html switches to larger text; a measurement holds between two of them. */
+export const TEXT_SIZE_STEPS = ['(max-width: 1040px)', '(max-width: 720px)'];
+
+const textSize = () => TEXT_SIZE_STEPS.map((q) => (matchMedia(q).matches ? '1' : '0')).join('');
+
+// The last measurement of each table, used again while its header, sampled rows and text size are the same:
+// a page drawn again after a save or a page change then measures nothing.
+const measured = new Map();
+
 /**
  * The grid columns of a table (--cols) and their total width (--min): each column at least as wide as an
  * ordinary table makes it for these rows, and sharing out any room to spare in proportion, as an ordinary
  * table of full width does.
+ * @param {string} id  the table's id
  * @param {string} head  the header row's markup
  * @param {string[]} rows  the rows' markup
  */
-function columnsFor(head, rows) {
+function columnsFor(id, head, rows) {
+  const key = `${textSize()}\n${head}\n${rows.join('')}`;
+  const last = measured.get(id);
+  if (last?.key === key) return last.columns;
   const host = document.createElement('div');
   host.className = 'tablewrap';
   host.setAttribute('aria-hidden', 'true');
@@ -40,7 +57,9 @@ function columnsFor(head, rows) {
   host.remove();
   const px = widths.map((w) => Math.ceil(w * 100) / 100);
   const min = px.reduce((sum, w) => sum + w, 0);
-  return `--cols:${px.map((w) => `minmax(${w}px,${w}fr)`).join(' ')};--min:${Math.ceil(min)}px`;
+  const columns = `--cols:${px.map((w) => `minmax(${w}px,${w}fr)`).join(' ')};--min:${Math.ceil(min)}px`;
+  measured.set(id, { key, columns });
+  return columns;
 }
 
 /**
@@ -54,6 +73,11 @@ function columnsFor(head, rows) {
  */
 export function dataTable(id, headers, records, cells, frameStyle = '') {
   const head = `<tr>${headers.map((h) => `<th>${h}</th>`).join('')}</tr>`;
+  const style = frameStyle ? ` style="${frameStyle}"` : '';
+  if (records.length <= SMALL) {
+    const rows = records.map((r) => `<tr><td>${cells(r).join('</td><td>')}</td></tr>`).join('');
+    return `<div class="tablewrap"${style}><table id="${id}"><thead>${head}</thead><tbody>${rows}</tbody></table></div>`;
+  }
   const longest = headers.map(() => []);
   const rows = new Array(records.length);
   for (let i = 0; i < records.length; i++) {
@@ -63,10 +87,10 @@ export function dataTable(id, headers, records, cells, frameStyle = '') {
   }
   const sample = [...new Set(longest.flatMap((top) => top.map(([, row]) => row)))].sort((a, b) => a - b);
   const columns = columnsFor(
+    id,
     head,
     sample.map((i) => rows[i]),
   );
-  const style = frameStyle ? ` style="${frameStyle}"` : '';
   return (
     `<div class="tablewrap"${style}><table id="${id}" class="datatable" style="${columns}">` +
     `<thead>${head}</thead><tbody>${rows.join('')}</tbody></table></div>`
