@@ -1,6 +1,7 @@
 // Page benchmark: how long each page of the navigation takes to draw on a farm of many years, next to the
 // time the same browser needs to lay out that page's finished markup alone; start-up to the drawn dashboard;
-// and one save through a form, next to the host's own time to store the same bytes.
+// the sales CSV download and an invoice window; and one save through a form, next to the host's own time to
+// store the same bytes.
 //
 // Run through bench/pages.sh, which generates the farms and starts this inside tools/in-private-net:
 //   node bench/pages.mjs FARM.json [FARM.json ...]
@@ -11,6 +12,7 @@ import { readFile, writeFile, mkdir } from 'node:fs/promises';
 import { loadavg } from 'node:os';
 import path from 'node:path';
 import { Host, ORIGIN, launchBrowser, registerAndSignIn, waitForShell } from '../tests/browser/harness.mjs';
+import { stubPrint } from '../tests/browser/pages/sales.mjs';
 
 const RENDERS = Math.max(5, Number(process.env.BENCH_RENDERS) || 7);
 // The first renders of a page run its code cold and fill the browser's caches (the first two renders of a
@@ -19,6 +21,7 @@ const WARMUP = Math.max(0, Number(process.env.BENCH_WARMUP ?? 2) || 0);
 const PROFILE_DIR = process.env.BENCH_PROFILE || '';
 const SAVES = 5;
 const STARTS = 5;
+const EXPORTS = 5;
 const SAVED_TOAST = 'তথ্য সংরক্ষণ হয়েছে';
 
 // A page meets its target when it draws within 1.5 times its floor plus 5 ms.
@@ -221,6 +224,46 @@ async function measureSave(page, host) {
   return { save: median(saves), store: median(stores), bytes };
 }
 
+// The sales page's two other actions on every sale: the CSV download (click to the download's arrival) and the
+// invoice window (click to its table laid out). `handler` is the click's own time in the page.
+async function measureSalesActions(page) {
+  await open(page, 'sales');
+  const csv = [];
+  const invoice = [];
+  for (let i = 0; i < 1 + EXPORTS; i++) {
+    const download = page.waitForEvent('download');
+    const start = Date.now();
+    const handler = await page.evaluate(() => {
+      const t = performance.now();
+      document.getElementById('exportSales').click();
+      return performance.now() - t;
+    });
+    const d = await download;
+    const total = Date.now() - start;
+    await d.delete();
+    if (i) csv.push({ handler, total });
+
+    const popup = page.context().waitForEvent('page');
+    const opened = Date.now();
+    const invoiceHandler = await page.evaluate(() => {
+      const t = performance.now();
+      document.querySelector('#saleTable [data-act="print"]').click();
+      return performance.now() - t;
+    });
+    const win = await popup;
+    await win.locator('table').waitFor();
+    await win.evaluate(() => document.body.offsetHeight);
+    const invoiceTotal = Date.now() - opened;
+    await win.close();
+    if (i) invoice.push({ handler: invoiceHandler, total: invoiceTotal });
+  }
+  const pick = (list, key) => median(list.map((t) => t[key]));
+  return {
+    csv: { handler: pick(csv, 'handler'), total: pick(csv, 'total') },
+    invoice: { handler: pick(invoice, 'handler'), total: pick(invoice, 'total') },
+  };
+}
+
 function printTable(label, rows) {
   const head = [
     'page',
@@ -271,6 +314,7 @@ async function benchFarm(browser, file) {
     await postState(bytes); // the first save makes the data folder
     context = await browser.newContext({ viewport: { width: 1280, height: 780 } });
     await context.addInitScript(watchStartup);
+    await context.addInitScript(stubPrint);
     const page = await context.newPage();
     await page.goto(`${ORIGIN}/`);
     await waitForShell(page);
@@ -287,6 +331,12 @@ async function benchFarm(browser, file) {
       `start-up to the dashboard drawn: ${ms(startup.drawn)} ms (median of ${STARTS} loads; ` +
         `the farm document fully received at ${ms(startup.stateLoaded)} ms)`,
     );
+    const actions = await measureSalesActions(page);
+    console.log(
+      `sales CSV download: ${ms(actions.csv.handler)} ms in the click, ${ms(actions.csv.total)} ms to the ` +
+        `download; invoice window: ${ms(actions.invoice.handler)} ms in the click, ${ms(actions.invoice.total)} ms ` +
+        `to its table laid out (medians of ${EXPORTS} after one untimed)`,
+    );
     const save = await measureSave(page, host);
     console.log(
       `save through the shed form, submit to toast: ${ms(save.save)} ms; the host storing the same ` +
@@ -296,7 +346,7 @@ async function benchFarm(browser, file) {
       const cdp = await context.newCDPSession(page);
       for (const r of rows) if (!r.meets) await profilePage(page, cdp, r.id, ids, label);
     }
-    return { label, rows, startup, save };
+    return { label, rows, startup, actions, save };
   } finally {
     await context?.close();
     await host.stop();
