@@ -27,6 +27,8 @@ const CORPUS = [
   (n) => `&lt;b&gt; &amp; &#39; <!-- <script>__hit(${n})</script> -->`,
 ];
 
+const TAIL = `<u>"'&amp;</u>`;
+
 // Tens of thousands of characters, in every tenth text only, so the pages stay quick to draw.
 const LONG = (n) => `${'ক'.repeat(30000)}<img src=x onerror=__hit(${n})>`;
 
@@ -42,7 +44,8 @@ function hostileFarm() {
     const n = payloads.length + 1;
     const marker = `⟦${String(n).padStart(3, '0')}⟧`;
     const make = n % 10 === 0 ? LONG : CORPUS[(n - 1) % CORPUS.length];
-    const text = `${marker}${make(n)}`;
+    // Every payload ends in markup, quotes and an entity, so any text that skips escaping shows up.
+    const text = `${marker}${make(n)}${TAIL}`;
     payloads.push({ marker, text, hidden });
     return text;
   };
