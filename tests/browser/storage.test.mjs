@@ -292,15 +292,19 @@ describe('farm document (desktop)', () => {
     assert.equal(await big.locator('#content', { hasText: 'সীমার বাইরের শেড' }).count(), 0);
     assert.equal(await host.readStateText(), stored);
 
-    // The host's refusal of a body it could not take whole says the same.
+    // The host's refusal of a body it could not take whole says the same, for a form and for a delete.
     await standIn(0);
     await big.route('**/api/state', (route) =>
       route.request().method() === 'POST' ? route.fulfill({ status: 400, body: '{"error":"invalid json"}' }) : route.continue(),
     );
     await addShed('ফেরত শেড');
     assert.equal(await bigShell.toastSays(TOO_LARGE), true);
-    await big.unrouteAll();
     await big.locator('#modalCancel').click();
+    await big.evaluate(() => document.getElementById('toast').classList.add('hidden'));
+    big.once('dialog', (d) => d.accept());
+    await big.locator('#content button[data-act="delete"]').first().click();
+    assert.equal(await bigShell.toastSays(TOO_LARGE), true);
+    await big.unrouteAll();
 
     // After a reload the warning comes again with the first large save.
     await big.reload();
