@@ -8,7 +8,7 @@ import { accountStep, showInstalledBox } from './auth/gate.js';
 import { PAGES } from './pages/index.js';
 import { applySettings } from './ui/branding.js';
 import { current, openPage, renderNav, renderPage, setPages } from './shell/shell.js';
-import { updateStatusUI } from './shell/status.js';
+import { updateStatusUI, warnOfSize } from './shell/status.js';
 import { setRedraw, toast } from './ui/framework.js';
 
 /** Page start-up. Nothing is written here: the first save stores the document together with the change. */
@@ -16,6 +16,8 @@ export async function init() {
   setPages(PAGES);
   setRedraw(renderPage);
   onSaved(updateStatusUI);
+  // After the dialog or page that saved has shown its own toast.
+  onSaved(() => setTimeout(warnOfSize));
   try {
     if (!(await loadStored())) repair();
     if (IS_DESKTOP) {
@@ -27,6 +29,7 @@ export async function init() {
     applySettings();
     renderNav();
     openPage('dashboard');
+    warnOfSize();
     // Another window's save redraws this one; an open dialog, or a page that is a form of its own, keeps
     // what the user typed, and its save lands on the fresh farm.
     startSync(() => {

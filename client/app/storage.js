@@ -2,23 +2,39 @@
 // Every change is saved whole by persist(); the document is read at start-up and again when another window
 // of the same farm has saved (app/farm.js).
 import { normalize } from '../logic/document.js';
+import { TOO_LARGE, overCap } from '../logic/docsize.js';
 import { state, setState, IS_DESKTOP, DESKTOP_STORAGE, WEB_STORAGE, setStorageMode } from './state.js';
 
 const DB_NAME = 'KavrelPoultryFarmDB';
 const DB_STORE = 'app';
 const DB_KEY = 'state';
 
-/** Every call to the host's document store. Resolves with the parsed reply, or its text when not JSON. */
-export async function api(path, options = {}) {
+/**
+ * A call to the host's document store: the parsed reply (its text when not JSON) and its size in bytes. A
+ * reply outside 200-299 rejects with an error that carries the status.
+ */
+async function hostCall(path, options = {}) {
   const res = await fetch(path, { cache: 'no-store', ...options });
-  if (!res.ok) throw new Error(`Local app service error ${res.status}`);
-  const text = await res.text();
+  if (!res.ok) throw Object.assign(new Error(`Local app service error ${res.status}`), { status: res.status });
+  const bytes = await res.arrayBuffer();
+  const text = new TextDecoder().decode(bytes);
   try {
-    return JSON.parse(text);
+    return { value: JSON.parse(text), bytes: bytes.byteLength };
   } catch {
-    return text;
+    return { value: text, bytes: bytes.byteLength };
   }
 }
+
+/** Every call to the host's document store. Resolves with the parsed reply, or its text when not JSON. */
+export async function api(path, options = {}) {
+  return (await hostCall(path, options)).value;
+}
+
+// The size of the farm as last read from the host or sent to it; web mode has no such limit and measures none.
+let hostBytes = 0;
+
+/** Bytes of the farm document as the host last held it (0 in web mode, or before anything was read). */
+export const storedSize = () => hostBytes;
 
 export function openDB() {
   return new Promise((resolve, reject) => {
@@ -60,7 +76,13 @@ export async function webSave(value) {
   });
 }
 
-export const storageRead = () => (IS_DESKTOP ? api('/api/state') : webLoad());
+async function hostRead() {
+  const { value, bytes } = await hostCall('/api/state');
+  hostBytes = bytes;
+  return value;
+}
+
+export const storageRead = () => (IS_DESKTOP ? hostRead() : webLoad());
 
 const isObject = (v) => typeof v === 'object' && v !== null && !Array.isArray(v);
 
@@ -88,17 +110,36 @@ export function onSaved(fn) {
   savedListeners.push(fn);
 }
 
+function serialized() {
+  try {
+    return JSON.stringify(state);
+  } catch (e) {
+    // Longer than the browser's longest string, which is far beyond what the host takes.
+    if (e instanceof RangeError && /string length/i.test(e.message)) throw new Error(TOO_LARGE);
+    throw e;
+  }
+}
+
+// A document over the host's limit is refused here, before it is sent. The host answers 400 only to a body
+// that it could not read whole, as our JSON is always valid: that is a body over its limit too.
+async function hostSave() {
+  // Chromium sends a Blob body several times faster than the same text given as a string.
+  const body = new Blob([serialized()], { type: 'application/json' });
+  if (overCap(body.size)) throw new Error(TOO_LARGE);
+  try {
+    await api('/api/state', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body });
+  } catch (e) {
+    throw e?.status === 400 ? new Error(TOO_LARGE) : e;
+  }
+  hostBytes = body.size;
+}
+
 /** Repairs and saves the whole document, then tells the listeners. Rejects when the save fails. */
 export async function persist() {
   repair();
   if (IS_DESKTOP) {
     setStorageMode(DESKTOP_STORAGE);
-    await api('/api/state', {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      // Chromium sends a Blob body several times faster than the same text given as a string.
-      body: new Blob([JSON.stringify(state)], { type: 'application/json' }),
-    });
+    await hostSave();
   } else {
     setStorageMode(WEB_STORAGE);
     await webSave(state);

@@ -554,3 +554,14 @@ export function normalize(doc) {
   }
   return doc;
 }
+
+/**
+ * Whether a parsed backup file may replace the farm: an object with a settings object and a batches list,
+ * and in every list it has only records (objects). A collection that is not a list is emptied by normalize,
+ * but a null or a text among the records would break every page that lists them, and would be stored so.
+ * @param {unknown} doc
+ */
+export function isBackup(doc) {
+  if (!isPlainObject(doc) || !isPlainObject(doc.settings) || !Array.isArray(doc.batches)) return false;
+  return COLLECTIONS.every((key) => !Array.isArray(doc[key]) || doc[key].every(isPlainObject));
+}

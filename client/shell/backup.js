@@ -2,6 +2,8 @@
 import { state, setState } from '../app/state.js';
 import { repair } from '../app/storage.js';
 import { commit } from '../app/farm.js';
+import { isBackup } from '../logic/document.js';
+import { TOO_LARGE } from '../logic/docsize.js';
 import { today } from '../logic/values.js';
 import { toast } from '../ui/framework.js';
 import { downloadText } from '../ui/download.js';
@@ -15,11 +17,6 @@ export function backup() {
   downloadText(backupName(), 'application/json', JSON.stringify(state, null, 2));
   toast('ব্যাকআপ ডাউনলোড হয়েছে');
 }
-
-const isObject = (v) => typeof v === 'object' && v !== null && !Array.isArray(v);
-
-/** A backup is accepted only with settings and a batches list; anything else is refused whole. */
-export const isBackup = (doc) => isObject(doc) && Boolean(doc.settings) && Array.isArray(doc.batches);
 
 /**
  * The change handler of the restore file input. A file that is not a backup, or a restore whose save fails,

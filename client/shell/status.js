@@ -1,9 +1,12 @@
 // The status areas around every page: footer state, right-panel summary and storage note. Redrawn before
 // every page render and after every save, so they follow each change.
 import { state, storageMode, IS_DESKTOP, figures } from '../app/state.js';
+import { storedSize } from '../app/storage.js';
+import { sizeWarning } from '../logic/docsize.js';
 import { today } from '../logic/values.js';
 import { statusFigures, footerText } from '../logic/dashboard.js';
-import { bnBird, eggsFmt, money, qty } from '../logic/format.js';
+import { bnBird, eggsFmt, esc, money, qty } from '../logic/format.js';
+import { toast } from '../ui/framework.js';
 import { $ } from '../ui/dom.js';
 
 const sumLine = (label, value, color = '') =>
@@ -40,5 +43,21 @@ export function updateStatusUI() {
       sumLine('ক্রেতার বাকি', money(f.customerDues)),
     ].join(''),
   );
-  write($('#storageNote'), 'innerHTML', STORAGE_NOTE);
+  const warning = sizeWarning(storedSize());
+  const note = warning && `<div class="notice" id="sizeWarning" style="margin-top:8px">${esc(warning)}</div>`;
+  write($('#storageNote'), 'innerHTML', STORAGE_NOTE + note);
+}
+
+let sizeToasted = false;
+
+/**
+ * Toasts the size warning once in the life of the page, when the farm as last read or saved has passed half
+ * of what the host takes; the storage note keeps showing it. Run after start-up and after each save, once the
+ * save's own toast is up, so the warning is the one the user sees.
+ */
+export function warnOfSize() {
+  const warning = sizeWarning(storedSize());
+  if (!warning || sizeToasted) return;
+  sizeToasted = true;
+  toast(warning, true);
 }

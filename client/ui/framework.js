@@ -1,5 +1,6 @@
 // The small framework every page draws and saves through: markup helpers, the form dialog, upsert and del.
 import { esc } from '../logic/format.js';
+import { TOO_LARGE } from '../logic/docsize.js';
 import { state, upsert, removeRecord } from '../app/state.js';
 import { commit } from '../app/farm.js';
 import { $ } from './dom.js';
@@ -115,8 +116,8 @@ export async function del(key, id, msg = 'এই তথ্য মুছবেন
     await commit(() => {
       removed = removeRecord(key, id);
     });
-  } catch {
-    toast(SAVE_FAILED, true);
+  } catch (e) {
+    toast(e?.message === TOO_LARGE ? TOO_LARGE : SAVE_FAILED, true);
     return false;
   }
   if (!removed) return false;

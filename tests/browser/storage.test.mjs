@@ -8,6 +8,7 @@ import { Host, launchBrowser, openApp, registerAndSignIn, signIn, waitForShell, 
 import { waitFor } from '../integration/support.mjs';
 import { ShellPage } from './pages/shell.mjs';
 import { storeAndReload } from './pages/records.mjs';
+import { TOO_LARGE, sizeWarning } from '../../client/logic/docsize.js';
 
 describe('farm document (desktop)', () => {
   let host, browser, page, shell, files;
@@ -234,6 +235,84 @@ describe('farm document (desktop)', () => {
       assert.equal(r.method(), 'POST');
       assert.equal(r.postData(), null);
     }
+    await context.close();
+  });
+
+  test('a farm past half the size limit is warned of once a session; one over it is refused before it is sent', async () => {
+    // The page measures a save by its body's size; a stand-in size makes the farm as large as a test needs.
+    const context = await browser.newContext();
+    await context.addInitScript(() => {
+      const real = Object.getOwnPropertyDescriptor(Blob.prototype, 'size').get;
+      Object.defineProperty(Blob.prototype, 'size', {
+        get() {
+          const stand = Number(sessionStorage.getItem('standInSize'));
+          return stand && this.type === 'application/json' ? stand : real.call(this);
+        },
+      });
+    });
+    const big = await context.newPage();
+    await big.goto(APP_URL);
+    await waitForShell(big);
+    await signIn(big);
+    const bigShell = new ShellPage(big);
+    const posts = [];
+    big.on('request', (r) => r.url().endsWith('/api/state') && r.method() === 'POST' && posts.push(r));
+    const addShed = async (name) => {
+      await bigShell.open('sheds');
+      await big.locator('#addShed').click();
+      await big.fill('#modalForm [name="name"]', name);
+      await big.locator('#modalForm [type="submit"]').click();
+    };
+    const MB = 1024 * 1024;
+    const warning = sizeWarning(200 * MB);
+    const standIn = (bytes) => big.evaluate((n) => sessionStorage.setItem('standInSize', String(n)), bytes);
+
+    await standIn(200 * MB);
+    await addShed('বড় খামারের শেড');
+    assert.equal(await bigShell.toastSays(warning), true);
+    assert.equal(await big.locator('#storageNote #sizeWarning').textContent(), warning);
+    await bigShell.modal.waitFor({ state: 'hidden' });
+    // Once a session: the next save says only that it saved, and the note keeps the warning.
+    await addShed('আরেক শেড');
+    await bigShell.modal.waitFor({ state: 'hidden' });
+    assert.equal(await bigShell.toastSays('তথ্য সংরক্ষণ হয়েছে'), false);
+    await big.waitForTimeout(300);
+    assert.equal(await bigShell.toast.textContent(), 'তথ্য সংরক্ষণ হয়েছে');
+    assert.equal(await big.locator('#sizeWarning').count(), 1);
+
+    // Over the limit: refused at once in words, nothing sent, nothing kept in the window.
+    const stored = await host.readStateText();
+    const sent = posts.length;
+    await standIn(300 * MB);
+    await addShed('সীমার বাইরের শেড');
+    assert.equal(await bigShell.toastSays(TOO_LARGE), true);
+    assert.equal(await bigShell.modal.isVisible(), true);
+    assert.equal(posts.length, sent);
+    await big.locator('#modalCancel').click();
+    assert.equal(await big.locator('#content', { hasText: 'সীমার বাইরের শেড' }).count(), 0);
+    assert.equal(await host.readStateText(), stored);
+
+    // The host's refusal of a body it could not take whole says the same, for a form and for a delete.
+    await standIn(0);
+    await big.route('**/api/state', (route) =>
+      route.request().method() === 'POST' ? route.fulfill({ status: 400, body: '{"error":"invalid json"}' }) : route.continue(),
+    );
+    await addShed('ফেরত শেড');
+    assert.equal(await bigShell.toastSays(TOO_LARGE), true);
+    await big.locator('#modalCancel').click();
+    await big.evaluate(() => document.getElementById('toast').classList.add('hidden'));
+    big.once('dialog', (d) => d.accept());
+    await big.locator('#content button[data-act="delete"]').first().click();
+    assert.equal(await bigShell.toastSays(TOO_LARGE), true);
+    await big.unrouteAll();
+
+    // After a reload the warning comes again with the first large save.
+    await big.reload();
+    await waitForShell(big);
+    assert.equal(await big.locator('#sizeWarning').count(), 0);
+    await standIn(150 * MB);
+    await addShed('নতুন দিনের শেড');
+    assert.equal(await bigShell.toastSays(sizeWarning(150 * MB)), true);
     await context.close();
   });
 

@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import * as documentModule from '../../client/logic/document.js';
 
-const { seed, normalize, COLLECTIONS, PREFIX } = documentModule;
+const { seed, normalize, isBackup, COLLECTIONS, PREFIX } = documentModule;
 
 test('seed lays out version, settings and the sixteen collections in order', () => {
   const doc = seed();
@@ -134,4 +134,26 @@ test('stored and offered texts spell য়, ড় and ঢ় as single letters', () => 
   walk(documentModule, 'export');
   assert.ok(texts.some(([, s]) => s.includes('\u09df')), 'the demo spells য় somewhere');
   for (const [path, s] of texts) assert.doesNotMatch(s, /[\u09a1\u09a2\u09af]\u09bc/, path);
+});
+
+test('a backup is taken only as a farm: settings an object, batches a list, and only records in its lists', () => {
+  const farm = (extra) => ({ settings: { businessName: 'x' }, batches: [], ...extra });
+  for (const [what, doc, taken] of [
+    ['a demo farm', seed(), true],
+    ['a bare farm', farm(), true],
+    ['a collection that is no list (normalize empties it)', farm({ sheds: 'not a list' }), true],
+    ['null', null, false],
+    ['a list', [farm()], false],
+    ['a text', 'farm', false],
+    ['a number', 7, false],
+    ['no batches', { settings: {} }, false],
+    ['batches not a list', farm({ batches: {} }), false],
+    ['settings a text', farm({ settings: 'x' }), false],
+    ['settings a list', farm({ settings: [1] }), false],
+    ['a null batch', farm({ batches: [null] }), false],
+    ['a text among the sales', farm({ sales: [{ id: 'S-1' }, 'S-2'] }), false],
+    ['a list among the expenses', farm({ expenses: [[]] }), false],
+  ]) {
+    assert.equal(isBackup(doc), taken, what);
+  }
 });
