@@ -103,6 +103,9 @@ export async function loadStored() {
   return true;
 }
 
+/** What the user reads when a save did not store the farm. */
+export const NOT_SAVED = 'সংরক্ষণ হয়নি';
+
 const savedListeners = [];
 
 /** `fn` runs after every successful save (the status panels, the other windows' notice). */
@@ -137,12 +140,18 @@ async function hostSave() {
 /** Repairs and saves the whole document, then tells the listeners. Rejects when the save fails. */
 export async function persist() {
   repair();
-  if (IS_DESKTOP) {
-    setStorageMode(DESKTOP_STORAGE);
-    await hostSave();
-  } else {
-    setStorageMode(WEB_STORAGE);
-    await webSave(state);
+  try {
+    if (IS_DESKTOP) {
+      setStorageMode(DESKTOP_STORAGE);
+      await hostSave();
+    } else {
+      setStorageMode(WEB_STORAGE);
+      await webSave(state);
+    }
+  } catch (e) {
+    // The farmer reads that nothing was stored; the cause stays beside it for whoever helps.
+    if (e?.message === TOO_LARGE) throw e;
+    throw new Error(e?.message ? `${NOT_SAVED} (${e.message})` : NOT_SAVED);
   }
   for (const fn of savedListeners) fn();
 }

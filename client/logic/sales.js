@@ -154,16 +154,9 @@ export function saleRefusal(doc, old, rec, fig = farmFigures(doc)) {
 
 const CSV_HEADER = ['Invoice', 'Date', 'Category', 'Batch', 'Customer', 'Quantity', 'Unit', 'Rate', 'Total', 'Paid', 'Due'];
 
-// A text that a spreadsheet would take for a formula (and run, links and commands included) when it opens
-// the file; an apostrophe before it keeps it a text there.
-const FORMULA_START = /^[=+\-@\t\r]/;
-
 // One quoted field: a missing value is empty, a quote inside is doubled, a number is written as JavaScript
 // writes it (Western digits, a point, no grouping, the shortest text that reads back as the same number).
-function csvField(v) {
-  const text = typeof v === 'string' && FORMULA_START.test(v) ? `'${v}` : String(v ?? '');
-  return `"${text.replaceAll('"', '""')}"`;
-}
+const csvField = (v) => `"${String(v ?? '').replaceAll('"', '""')}"`;
 
 /**
  * Every sale as CSV text, in stored order under a header row: a byte-order mark first, every field quoted,

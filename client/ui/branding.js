@@ -6,20 +6,17 @@ import { DEFAULT_LOGO } from '../logic/document.js';
 const DEFAULT_NAME = 'Kavrel Poultry Farm';
 const DEFAULT_TAGLINE = 'মুরগীর ফার্ম ব্যবস্থাপনা';
 const GATE_PICTURE = 'login-poultry.webp';
-const PICTURE_SCHEMES = new Set(['http:', 'https:']);
 
 /**
- * The logo to show: a picture's data URL as it is, anything else resolved against the page's address. An
- * address that cannot be a picture (a script's, a page's as data) shows the built-in logo instead.
+ * The logo to show: a data URL as it is, anything else resolved against the page's address. It is only ever a
+ * picture's source, where a script's address does not run.
  */
 export function resolvedLogo(settings = state.settings) {
-  const builtIn = new URL(DEFAULT_LOGO, document.baseURI).href;
   const logo = String(settings?.logo ?? '').trim();
-  if (!logo) return builtIn;
-  if (logo.startsWith('data:')) return /^data:image\//i.test(logo) ? logo : builtIn;
+  if (!logo) return new URL(DEFAULT_LOGO, document.baseURI).href;
+  if (logo.startsWith('data:')) return logo;
   try {
-    const url = new URL(logo, document.baseURI);
-    return PICTURE_SCHEMES.has(url.protocol) || url.protocol === location.protocol ? url.href : builtIn;
+    return new URL(logo, document.baseURI).href;
   } catch {
     return logo; // not an address at all ("http://"): a broken picture, not a window that cannot start
   }

@@ -3,6 +3,7 @@ import { esc } from '../logic/format.js';
 import { TOO_LARGE } from '../logic/docsize.js';
 import { state, upsert, removeRecord } from '../app/state.js';
 import { commit } from '../app/farm.js';
+import { NOT_SAVED } from '../app/storage.js';
 import { $ } from './dom.js';
 
 export { upsert };
@@ -19,7 +20,7 @@ export function redrawPage() {
   redraw();
 }
 
-export const SAVE_FAILED = 'সংরক্ষণ হয়নি';
+export const SAVE_FAILED = NOT_SAVED;
 const TOAST_MS = 2600;
 let toastTimer = 0;
 

@@ -91,7 +91,7 @@ describe('farm document (desktop)', () => {
     await page.locator('#addShed').click();
     await page.fill('#modalForm [name="name"]', 'অসংরক্ষিত শেড');
     await page.locator('#modalForm [type="submit"]').click();
-    assert.equal(await shell.toastSays('Local app service error 507'), true);
+    assert.equal(await shell.toastSays('সংরক্ষণ হয়নি (Local app service error 507)'), true);
     await page.locator('#modalCancel').click();
     await page.unrouteAll();
     assert.equal(await page.locator('#content', { hasText: 'অসংরক্ষিত শেড' }).count(), 0);

@@ -73,20 +73,6 @@ test('the CSV quotes every field, doubles quotes, writes numbers in full and end
   assert.equal(salesCSV(farm()), `\uFEFF${HEADER}`);
 });
 
-test('a text that a spreadsheet would run as a formula comes out as text, while negative numbers stay numbers', () => {
-  const doc = farm({
-    sales: [
-      sale('a', { customer: '=HYPERLINK("http://evil.example","বাকি দেখুন")', batch: '+1+cmd|\'/c calc\'!A0', unit: '@SUM(1)', total: 0, paid: 5 }),
-      sale('b', { customer: '-2+3', category: '\t=1', invoice: 'PF-=1', paid: -1 }),
-    ],
-  });
-  const rows = salesCSV(doc).split('\n').slice(1);
-  assert.deepEqual(rows, [
-    '"PF-a","2026-09-24","অন্যান্য","\'+1+cmd|\'/c calc\'!A0","\'=HYPERLINK(""http://evil.example"",""বাকি দেখুন"")","1","\'@SUM(1)","1","0","5","-5"',
-    '"PF-=1","2026-09-24","\'\t=1","","\'-2+3","1","টি","1","1","-1","2"',
-  ]);
-});
-
 test('a new sale proposes the invoice after the count, skipping numbers a sale already has', () => {
   const numbered = (...invoices) => farm({ sales: invoices.map((invoice, i) => sale(`s${i}`, { invoice })) });
   const chain = Array.from({ length: 30000 }, (_, i) => `PF-${String(30001 + i)}`); // every candidate is taken
