@@ -15,9 +15,7 @@ import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import {
-  HOST_BINARY, PORT, request, stubBrowsers, tempDir, waitForHost,
-} from '../../tests/integration/support.mjs';
+import { HOST_BINARY, PORT, request, stubBrowsers, tempDir, waitForHost } from '../../tests/integration/support.mjs';
 
 const REPO = fileURLToPath(new URL('../../', import.meta.url));
 
@@ -131,8 +129,8 @@ export async function powerCutDrill({ documents, kills, seed = Date.now() % 1e9,
     await waitForHost();
   };
   const fail = (what, expected, found) => {
-    const show = (b) => (b === null ? 'nothing' : `${b.length} bytes starting ${JSON.stringify(b.subarray(0, 40).toString())}`);
-    throw new Error(`power-cut drill (seed ${seed}, kill ${figures.kills}): ${what}; expected ${expected}, found ${show(found)}`);
+    const shown = found === null ? 'nothing' : `${found.length} bytes from ${JSON.stringify(found.subarray(0, 40).toString())}`;
+    throw new Error(`power-cut drill (seed ${seed}, kill ${figures.kills}): ${what}; expected ${expected}, found ${shown}`);
   };
 
   // An acknowledged save must be on disk exactly.
@@ -142,10 +140,10 @@ export async function powerCutDrill({ documents, kills, seed = Date.now() % 1e9,
     await s.sent;
     const t = Date.now();
     const r = await s.reply;
-    if (r?.status !== 200) fail(`save ${saveNo} of ${doc.name} was refused`, 'status 200', Buffer.from(JSON.stringify(r)));
+    if (r?.status !== 200) fail(`save ${saveNo} (${doc.name}) was refused`, 'status 200', Buffer.from(JSON.stringify(r)));
     replyMs.set(doc.name, Math.max(1, Date.now() - t));
     const stored = onDisk();
-    if (!stored?.equals(body)) fail(`acknowledged save ${saveNo} (${doc.name}) is not what is stored`, `${body.length} bytes`, stored);
+    if (!stored?.equals(body)) fail(`save ${saveNo} (${doc.name}) is not what is stored`, `${body.length} bytes`, stored);
     acknowledged = body;
     figures.savesAcknowledged += 1;
     figures.bytesAcknowledged += body.length;
@@ -187,9 +185,14 @@ export async function powerCutDrill({ documents, kills, seed = Date.now() % 1e9,
 
       const stored = onDisk();
       const previous = acknowledged === null ? stored === null : stored?.equals(acknowledged);
-      if (when === 'after-reply' && !stored?.equals(inFlight)) fail(`save acknowledged just before the kill was lost`, `${inFlight.length} bytes`, stored);
+      if (when === 'after-reply' && !stored?.equals(inFlight)) {
+        fail(`a save acknowledged before the kill (${doc.name}) was lost`, `${inFlight.length} bytes`, stored);
+      }
       const outcome = previous ? 'previous' : inFlight && stored?.equals(inFlight) ? 'inFlight' : null;
-      if (!outcome) fail(`kill ${when} (${doc.name}) left a state.json that was never sent whole`, `${acknowledged?.length ?? 'no'} bytes or the ${body.length} in flight`, stored);
+      if (!outcome) {
+        const expected = `${acknowledged?.length ?? 'no'} bytes${inFlight ? ` or the ${inFlight.length} in flight` : ''}`;
+        fail(`a kill ${when} (${doc.name}) left a state.json that was never sent whole`, expected, stored);
+      }
       figures.byMoment[when] ??= { previous: 0, inFlight: 0 };
       figures.byMoment[when][outcome] += 1;
       if (existsSync(tempFile)) {
@@ -203,10 +206,12 @@ export async function powerCutDrill({ documents, kills, seed = Date.now() % 1e9,
       acknowledged = stored;
 
       await startHost();
-      if (existsSync(tempFile)) fail('a new host left the temporary file of a killed save', 'no state.json.tmp', readFileSync(tempFile));
-      const got = await request({ path: '/api/state', headers: { Host: `127.0.0.1:${PORT}` } });
+      if (existsSync(tempFile)) fail('a new host kept the temporary file of a killed save', 'none', readFileSync(tempFile));
+      const got = await request({ path: '/api/state' });
       const expected = acknowledged ?? Buffer.from('null');
-      if (got.status !== 200 || !got.body.equals(expected)) fail('a new host served other bytes than stored', `${expected.length} bytes`, got.body);
+      if (got.status !== 200 || !got.body.equals(expected)) {
+        fail('a new host served other bytes than stored', `${expected.length} bytes`, got.body);
+      }
       log(`kill ${k + 1}/${kills} ${when} ${doc.name}: ${outcome} document stored`);
     }
     // The first save after the last kill stores its document whole.
