@@ -18,6 +18,7 @@
 #include "router.h"
 #include "same_site.h"
 #include "server.h"
+#include "stale_files.h"
 #include "window.h"
 
 namespace kavrel {
@@ -61,6 +62,7 @@ int hostMain(const std::vector<std::string>& args) {
     openApp(os);
     return 0;
   }
+  removeStaleTemporaries(os, {"state.json", "account.json"});  // holding the port, no other instance writes them
 
   Router router = buildRoutes(os);
   Server server(io, std::move(acceptor), [&router](const Request& req) { return router.route(req); });
