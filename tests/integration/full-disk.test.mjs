@@ -182,7 +182,7 @@ describe('the window on a disk that refuses saves', { skip: unavailable }, () =>
       refuse(host);
       await page.evaluate(() => document.getElementById('toast').classList.add('hidden'));
       await addShed(shed);
-      assert.equal(await shell.toastSays('Local app service error 500'), true, name);
+      assert.equal(await shell.toastSays('সংরক্ষণ হয়নি (Local app service error 500)'), true, name);
       assert.equal(await shell.modal.isVisible(), true, name);
       assert.equal(await page.inputValue('#modalForm [name="name"]'), shed, name);
       assert.deepEqual(host.state(), before, name);
