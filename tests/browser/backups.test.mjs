@@ -47,7 +47,8 @@ describe('automatic backups (desktop)', () => {
     await shell.restore(path.join(folder, copy));
     assert.equal(await shell.toastSays('রিস্টোর সম্পন্ন'), false);
     assert.equal(await shell.brandName.textContent(), 'আমার খামার');
-    const stored = await storedWhen(host, (d) => d.settings.businessName === 'আমার খামার', 'the restored farm');
+    const restored = (d) => d.settings.businessName === 'আমার খামার';
+    const stored = await storedWhen(host, restored, 'the restored farm');
     assert.deepEqual(stored.batches.map((b) => b.id), ['B-MINE']);
   });
 });

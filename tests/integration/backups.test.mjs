@@ -23,8 +23,10 @@ const save = async (path, doc) => {
 };
 const listing = (folder) => (existsSync(folder) ? readdirSync(folder).sort() : []);
 // Waits until the copy `name` is complete in `folder` (a copy gets its name only when it is whole).
-const copyText = (folder, name) => waitFor(() => listing(folder).includes(name) && readFileSync(join(folder, name), 'utf8'),
-  `the copy ${name}`);
+const copyText = (folder, name) => waitFor(
+  () => listing(folder).includes(name) && readFileSync(join(folder, name), 'utf8'),
+  `the copy ${name}`,
+);
 
 // The farm the user built up, and the demo farm a reset stores over it.
 const farm = (name) => ({ ...seed(), settings: { ...seed().settings, businessName: name } });
