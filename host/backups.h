@@ -30,7 +30,8 @@ std::string backupName(const LocalTime& t);
 std::optional<LocalTime> parseBackupName(std::string_view name);
 
 // True when no copy among `names` was made in the hour up to `now`. Names of other files, and copies
-// named for a time after `now` (the clock was set back), do not count.
+// named for a time after `now` (the clock was set back), do not count. The names decide, not the files'
+// times, which a sync or copy program may rewrite.
 bool backupDue(const std::vector<std::string>& names, const LocalTime& now);
 
 // The copies among `files` that the folder no longer keeps at `now`, oldest first. Files that are not
