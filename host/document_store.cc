@@ -70,20 +70,21 @@ fs::path dataPath(Platform& os, std::string_view file) {
   return folder / pathFromUtf8(file);
 }
 
-Status atomicWrite(Platform& os, const fs::path& target, std::string_view bytes) {
+Status atomicWrite(Platform& os, const fs::path& target, std::string_view bytes, const BeforeReplace& beforeReplace) {
   std::lock_guard lock(writeLockFor(target));  // two writers would share the temporary file
   fs::path temp = target;
   temp += ".tmp";
   Status s = Status::ok();
   if (fs::path folder = target.parent_path(); !folder.empty()) s = os.createFolders(folder, kFolderMode);
   if (s.isOk()) s = os.writeFlushed(temp, bytes);
+  if (s.isOk() && beforeReplace) beforeReplace(target);
   if (s.isOk()) s = os.replace(temp, target);
   if (!s.isOk() && os.exists(temp)) os.removeFile(temp);  // leave no half-written .tmp behind
   return s;
 }
 
-Handler jsonFileHandler(Platform& os, std::string file) {
-  return [&os, file = std::move(file)](const Request& req) {
+Handler jsonFileHandler(Platform& os, std::string file, BeforeReplace beforeReplace) {
+  return [&os, file = std::move(file), beforeReplace = std::move(beforeReplace)](const Request& req) {
     Response r;
     r.set("Cache-Control", "no-store");
     r.set("Content-Type", "application/json; charset=utf-8");
@@ -112,7 +113,8 @@ Handler jsonFileHandler(Platform& os, std::string file) {
         return refused;
       }
       if (!isValidJson(req.body)) return documentError(400, R"({"error":"invalid json"})");
-      if (!atomicWrite(os, path, req.body).isOk()) return documentError(500, R"({"error":"save failed"})");
+      if (!atomicWrite(os, path, req.body, beforeReplace).isOk())
+        return documentError(500, R"({"error":"save failed"})");
       r.setBody(R"({"ok":true})");
       return r;
     }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "backups.h"
 #include "document_store.h"
 #include "file_server.h"
 #include "heartbeat.h"
@@ -36,9 +37,11 @@ bool hasRunSwitch(const std::vector<std::string>& args) {
 // that could not install serves from where it is.
 bool isStrayCopy(const InstallResult& installed) { return installed.status.isOk() && !installed.runningIsInstalled; }
 
-Router buildRoutes(Platform& os) {
+Router buildRoutes(Platform& os, BackupKeeper& backups) {
   Router router;
-  router.exact("/api/state", sameSiteOnly(jsonFileHandler(os, "state.json")));
+  // Only the farm is copied to the backups; the account stays in the data folder alone.
+  BeforeReplace keepBackup = [&backups](const fs::path& target) { backups.beforeReplace(target); };
+  router.exact("/api/state", sameSiteOnly(jsonFileHandler(os, "state.json", keepBackup)));
   router.exact("/api/account", sameSiteOnly(jsonFileHandler(os, "account.json")));
   router.exact("/api/heartbeat", heartbeatHandler);
   router.fallback(staticHandler());
@@ -64,7 +67,9 @@ int hostMain(const std::vector<std::string>& args) {
   }
   removeStaleTemporaries(os, {"state.json", "account.json"});  // holding the port, no other instance writes them
 
-  Router router = buildRoutes(os);
+  BackupKeeper backups(os);
+  backups.startWorker();
+  Router router = buildRoutes(os, backups);
   Server server(io, std::move(acceptor), [&router](const Request& req) { return router.route(req); });
   server.start();
   auto work = boost::asio::make_work_guard(io);  // keeps serving even if the listener fails

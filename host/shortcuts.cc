@@ -32,12 +32,11 @@ std::string_view skipBlanks(std::string_view s) {
   return s;
 }
 
-// The value of one `XDG_DESKTOP_DIR="..."` line, or nothing when the line is something else.
-std::optional<std::string> desktopValue(std::string_view line, std::string_view home) {
-  constexpr std::string_view kKey = "XDG_DESKTOP_DIR";
+// The value of one `KEY="..."` line, or nothing when the line is something else.
+std::optional<std::string> userDirValue(std::string_view line, std::string_view key, std::string_view home) {
   line = skipBlanks(line);
-  if (!line.starts_with(kKey)) return std::nullopt;
-  line = skipBlanks(line.substr(kKey.size()));
+  if (!line.starts_with(key)) return std::nullopt;
+  line = skipBlanks(line.substr(key.size()));
   if (!line.starts_with('=')) return std::nullopt;
   line = skipBlanks(line.substr(1));
   if (!line.starts_with('"')) return std::nullopt;
@@ -136,12 +135,16 @@ std::string desktopEntryText(std::string_view program, std::string_view folder, 
 }
 
 std::optional<std::string> desktopFolderFromUserDirs(std::string_view userDirs, std::string_view home) {
+  return userDirFromUserDirs(userDirs, "XDG_DESKTOP_DIR", home);
+}
+
+std::optional<std::string> userDirFromUserDirs(std::string_view userDirs, std::string_view key, std::string_view home) {
   std::optional<std::string> found;
   while (!userDirs.empty()) {
     std::size_t end = userDirs.find('\n');
     std::string_view line = userDirs.substr(0, end);
     userDirs.remove_prefix(end == std::string_view::npos ? userDirs.size() : end + 1);
-    if (auto value = desktopValue(line, home)) found = std::move(value);
+    if (auto value = userDirValue(line, key, home)) found = std::move(value);
   }
   return found;
 }

@@ -33,4 +33,7 @@ std::string desktopEntryText(std::string_view program, std::string_view folder, 
 // when no line gives a value of the form "$HOME/..." or "/...".
 std::optional<std::string> desktopFolderFromUserDirs(std::string_view userDirs, std::string_view home);
 
+// The same for any folder key of that file, such as XDG_DOCUMENTS_DIR.
+std::optional<std::string> userDirFromUserDirs(std::string_view userDirs, std::string_view key, std::string_view home);
+
 }  // namespace kavrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +12,21 @@
 namespace kavrel {
 
 namespace fs = std::filesystem;
+
+// A moment on the user's wall clock, to the minute.
+struct LocalTime {
+  int year = 0;
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
+  int hour = 0;
+  int minute = 0;
+};
+
+// A file found directly in a folder.
+struct FileEntry {
+  std::string name;  // UTF-8
+  std::uint64_t bytes = 0;
+};
 
 // The one door to the operating system. Everything above it is portable and is tested against a
 // fake. Paths are std::filesystem paths (wide on Windows, so folders with Bengali letters work);
@@ -48,6 +64,20 @@ class Platform {
   // Which family of conventions this OS follows: where per-user data lives, how a browser is found.
   enum class Kind { kWindows, kPosix };
   virtual Kind kind() = 0;
+
+  // The time now in the user's time zone.
+  virtual LocalTime localTime() = 0;
+  // The Documents folder that the system itself names for the user (wherever it was redirected), or
+  // nothing when this OS keeps no such setting.
+  virtual std::optional<fs::path> knownDocumentsFolder() = 0;
+  // The plain files directly in `folder` (no subfolders), in no particular order.
+  virtual Status listFiles(const fs::path& folder, std::vector<FileEntry>* out) = 0;
+  // Gives the existing file `target` the second name `link` (a hard link); fails when `link` exists or
+  // the file system has no such links.
+  virtual Status linkFile(const fs::path& target, const fs::path& link) = 0;
+  // Creates or truncates `to` (mode 0600 where modes exist), fills it with the bytes of `from` a piece at
+  // a time and flushes it to the disk.
+  virtual Status copyFlushed(const fs::path& from, const fs::path& to) = 0;
 };
 
 // Paths from and to UTF-8 text. On Windows paths are UTF-16 and converted by hand, so Bengali

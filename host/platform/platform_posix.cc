@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform.h"
 
@@ -235,6 +237,56 @@ class PosixPlatform : public Platform {
   }
 
   Kind kind() override { return Kind::kPosix; }
+
+  LocalTime localTime() override {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&now, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min};
+  }
+
+  std::optional<fs::path> knownDocumentsFolder() override { return std::nullopt; }
+
+  Status listFiles(const fs::path& folder, std::vector<FileEntry>* out) override {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return posixError(folder, errno);
+    std::vector<FileEntry> entries;
+    while (dirent* e = ::readdir(dir)) {
+      struct stat st;
+      if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+      entries.push_back({e->d_name, static_cast<std::uint64_t>(st.st_size)});
+    }
+    ::closedir(dir);
+    *out = std::move(entries);
+    return Status::ok();
+  }
+
+  Status linkFile(const fs::path& target, const fs::path& link) override {
+    if (::link(target.c_str(), link.c_str()) != 0) return posixError(link, errno);
+    return Status::ok();
+  }
+
+  Status copyFlushed(const fs::path& from, const fs::path& to) override {
+    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) return posixError(from, errno);
+    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (out.get() < 0) return posixError(to, errno);
+    if (::fchmod(out.get(), 0600) != 0) return posixError(to, errno);
+    std::string buffer(1 << 20, '\0');
+    while (true) {
+      ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return posixError(from, errno);
+      }
+      if (n == 0) break;
+      if (Status s = writeAll(out.get(), std::string_view(buffer.data(), static_cast<std::size_t>(n)), to); !s.isOk())
+        return s;
+    }
+    if (::fsync(out.get()) != 0) return posixError(to, errno);
+    if (out.close() != 0) return posixError(to, errno);
+    return Status::ok();
+  }
 
  private:
   static Status writeFile(const fs::path& path, std::string_view bytes, unsigned mode) {

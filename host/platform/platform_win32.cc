@@ -1,4 +1,7 @@
 #include <windows.h>
+// after windows.h, which they need
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -240,6 +243,66 @@ class Win32Platform : public Platform {
   }
 
   Kind kind() override { return Kind::kWindows; }
+
+  LocalTime localTime() override {
+    SYSTEMTIME t;
+    ::GetLocalTime(&t);
+    return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute};
+  }
+
+  std::optional<fs::path> knownDocumentsFolder() override {
+    wchar_t* path = nullptr;
+    HRESULT hr = ::SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &path);
+    std::optional<fs::path> folder;
+    if (SUCCEEDED(hr) && path && *path) folder = fs::path(path);
+    ::CoTaskMemFree(path);  // owed even when the call failed
+    return folder;
+  }
+
+  Status listFiles(const fs::path& folder, std::vector<FileEntry>* out) override {
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((folder / L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return win32Error(folder, ::GetLastError());
+    std::vector<FileEntry> entries;
+    do {
+      if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+      entries.push_back(
+          {narrow(found.cFileName), (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow});
+    } while (::FindNextFileW(search, &found));
+    DWORD err = ::GetLastError();
+    ::FindClose(search);
+    if (err != ERROR_NO_MORE_FILES) return win32Error(folder, err);
+    *out = std::move(entries);
+    return Status::ok();
+  }
+
+  Status linkFile(const fs::path& target, const fs::path& link) override {
+    if (!::CreateHardLinkW(link.c_str(), target.c_str(), nullptr)) return win32Error(link, ::GetLastError());
+    return Status::ok();
+  }
+
+  Status copyFlushed(const fs::path& from, const fs::path& to) override {
+    Handle in(::CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!in.valid()) return win32Error(from, ::GetLastError());
+    Handle out(::CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out.valid()) return win32Error(to, ::GetLastError());
+    std::string buffer(1 << 20, '\0');
+    while (true) {
+      DWORD n = 0;
+      if (!::ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr))
+        return win32Error(from, ::GetLastError());
+      if (n == 0) break;
+      for (DWORD done = 0; done < n;) {
+        DWORD written = 0;
+        if (!::WriteFile(out.get(), buffer.data() + done, n - done, &written, nullptr))
+          return win32Error(to, ::GetLastError());
+        done += written;
+      }
+    }
+    if (!::FlushFileBuffers(out.get())) return win32Error(to, ::GetLastError());
+    return Status::ok();
+  }
 };
 
 }  // namespace

@@ -19,7 +19,19 @@
 namespace kavrel {
 
 // The operations that can be made to fail, named after the Platform methods.
-enum class Op { executablePath, createFolders, readFile, writeFlushed, replace, removeFile, setMode, startProgram };
+enum class Op {
+  executablePath,
+  createFolders,
+  readFile,
+  writeFlushed,
+  replace,
+  removeFile,
+  setMode,
+  startProgram,
+  listFiles,
+  linkFile,
+  copyFlushed,
+};
 
 class FakePlatform : public Platform {
  public:
@@ -50,6 +62,10 @@ class FakePlatform : public Platform {
   std::chrono::microseconds writeDelay{0};
   // Counts writeFlushed or replace calls that began while another one on the same path was running.
   int overlaps = 0;
+  // The wall clock that localTime() reads; tests move it by hand.
+  LocalTime clock{2026, 1, 1, 9, 0};
+  // What knownDocumentsFolder() answers.
+  std::optional<fs::path> knownDocuments;
 
   // Makes the next call of `op` fail (each call of failNext adds one failure).
   void failNext(Op op) {
@@ -211,6 +227,58 @@ class FakePlatform : public Platform {
   }
 
   Kind kind() override { return osKind; }
+
+  LocalTime localTime() override {
+    std::lock_guard lock(mu_);
+    return clock;
+  }
+
+  std::optional<fs::path> knownDocumentsFolder() override {
+    std::lock_guard lock(mu_);
+    return knownDocuments;
+  }
+
+  Status listFiles(const fs::path& folder, std::vector<FileEntry>* out) override {
+    std::lock_guard lock(mu_);
+    fs::path p = folder.lexically_normal();
+    if (shouldFail(Op::listFiles, p)) return injected("listFiles", p);
+    if (!folders.contains(p)) return Status::notFound(utf8FromPath(p) + ": no such folder");
+    out->clear();
+    for (const auto& [path, bytes] : files)
+      if (path.parent_path() == p) out->push_back({utf8FromPath(path.filename()), bytes.size()});
+    return Status::ok();
+  }
+
+  // A link is a copy here: nothing in the fake changes a file in place, so the two names never differ.
+  Status linkFile(const fs::path& target, const fs::path& link) override {
+    std::lock_guard lock(mu_);
+    fs::path t = target.lexically_normal(), l = link.lexically_normal();
+    if (shouldFail(Op::linkFile, l)) return injected("linkFile", l);
+    auto it = files.find(t);
+    if (it == files.end()) return Status::notFound(utf8FromPath(t) + ": no such file");
+    if (files.contains(l) || folders.contains(l)) return Status::ioError(utf8FromPath(l) + ": exists");
+    if (Status s = checkFolder(l); !s.isOk()) return s;
+    files[l] = it->second;
+    if (auto fl = flushed.find(t); fl != flushed.end()) flushed[l] = fl->second;
+    modes[l] = modes[t];
+    return Status::ok();
+  }
+
+  Status copyFlushed(const fs::path& from, const fs::path& to) override {
+    std::lock_guard lock(mu_);
+    fs::path f = from.lexically_normal(), t = to.lexically_normal();
+    if (shouldFail(Op::copyFlushed, t)) {
+      if (checkWritable(t).isOk()) files[t] = "";  // a disk that filled up leaves an empty file behind
+      return injected("copyFlushed", t);
+    }
+    auto it = files.find(f);
+    if (it == files.end()) return Status::notFound(utf8FromPath(f) + ": no such file");
+    if (Status s = checkWritable(t); !s.isOk()) return s;
+    files[t] = it->second;
+    flushed[t] = it->second;
+    modes[t] = 0600;
+    return Status::ok();
+  }
 
  private:
   bool shouldFail(Op op, const fs::path& path) {

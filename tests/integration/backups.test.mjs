@@ -1,0 +1,158 @@
+// Automatic backups with the real executables: saves over two hours of a set clock leave the expected
+// copies in the Documents folder, and a copy brings back the farm that a demo reset replaced. The Linux
+// host runs under libfaketime, its wall clock set from a file the test rewrites; the Windows host runs
+// under Wine. Run inside tools/in-private-net: the fixed port belongs to this run alone.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, readdirSync, realpathSync, statSync, writeFileSync } from 'node:fs';
+import { rm } from 'node:fs/promises';
+import { join, resolve } from 'node:path';
+import { seed } from '../../client/logic/document.js';
+import {
+  ADDRESS, HOST_BINARY, WINDOWS_HOST, request, run, stubBrowsers, tempDir, waitFor, waitForHost,
+} from './support.mjs';
+
+const FAKETIME = '/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1';
+const COPY_NAME = /^farm-\d{4}-\d\d-\d\d-\d{4}\.json$/;
+const headers = { Host: ADDRESS, Origin: `http://${ADDRESS}` };
+
+const save = async (path, doc) => {
+  const r = await request({ method: 'POST', path, headers, body: typeof doc === 'string' ? doc : JSON.stringify(doc) });
+  assert.equal(r.status, 200, `save to ${path}: ${r.body}`);
+};
+const listing = (folder) => (existsSync(folder) ? readdirSync(folder).sort() : []);
+// Waits until the copy `name` is complete in `folder` (a copy gets its name only when it is whole).
+const copyText = (folder, name) => waitFor(
+  () => listing(folder).includes(name) && readFileSync(join(folder, name), 'utf8'),
+  `the copy ${name}`,
+);
+
+// The farm the user built up, and the demo farm a reset stores over it.
+const farm = (name) => ({ ...seed(), settings: { ...seed().settings, businessName: name } });
+
+describe('Linux host', { skip: existsSync(FAKETIME) ? false : 'libfaketime is not installed' }, () => {
+  let dir;
+  let host;
+  let clockFile;
+  let documents;
+  let backups;
+  let dataDir;
+  const setClock = (when) => writeFileSync(clockFile, `${when}\n`);
+
+  before(async () => {
+    dir = tempDir('kavrel-backups-');
+    clockFile = join(dir, 'clock');
+    setClock('2026-06-15 09:00:00');
+    // A Documents folder with a Bengali name, found through user-dirs.dirs as the desktop finds it.
+    mkdirSync(join(dir, '.config'));
+    writeFileSync(join(dir, '.config', 'user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/নথিপত্র"\n');
+    documents = join(dir, 'নথিপত্র');
+    mkdirSync(documents);
+    backups = join(documents, 'Kavrel Poultry Farm', 'Backups');
+    dataDir = join(dir, 'lad', 'Trevano', 'PoultryFarm', 'data');
+    host = run(HOST_BINARY, ['--run'], {
+      PATH: `${stubBrowsers(dir, join(dir, 'browser.log'))}:${process.env.PATH}`,
+      LOCALAPPDATA: join(dir, 'lad'),
+      HOME: dir,
+      XDG_DATA_HOME: '',
+      XDG_CONFIG_HOME: '',
+      TZ: 'Asia/Dhaka',
+      // The wall clock stands at what the file says; the timers of the service keep the real time.
+      LD_PRELOAD: FAKETIME,
+      FAKETIME_TIMESTAMP_FILE: clockFile,
+      FAKETIME_NO_CACHE: '1',
+      FAKETIME_DONT_FAKE_MONOTONIC: '1',
+    });
+    await waitForHost();
+  });
+
+  after(async () => {
+    host?.kill();
+    await host?.ended;
+    await rm(dir, { recursive: true, force: true });
+  });
+
+  test('saves over two hours leave one copy an hour of the document each replaced', async () => {
+    await save('/api/state', '{"v":1}'); // the first save replaces nothing
+    await save('/api/state', '{"v":2}');
+    assert.equal(await copyText(backups, 'farm-2026-06-15-0900.json'), '{"v":1}');
+
+    setClock('2026-06-15 09:40:00');
+    await save('/api/state', '{"v":3}');
+    await save('/api/account', '{"name":"করিম"}');
+    setClock('2026-06-15 10:01:00');
+    await save('/api/state', '{"v":4}');
+    assert.equal(await copyText(backups, 'farm-2026-06-15-1001.json'), '{"v":3}');
+
+    setClock('2026-06-15 11:05:00');
+    await save('/api/state', '{"v":5}');
+    assert.equal(await copyText(backups, 'farm-2026-06-15-1105.json'), '{"v":4}');
+    // Neither the save at 9:40 nor the account made a copy, and nothing is left half-done.
+    assert.deepEqual(listing(backups), ['farm-2026-06-15-0900.json', 'farm-2026-06-15-1001.json',
+      'farm-2026-06-15-1105.json']);
+    await waitFor(() => !readdirSync(dataDir).some((f) => f !== 'state.json' && f !== 'account.json') || undefined,
+      'the data folder to hold the two documents alone');
+    assert.equal(statSync(backups).mode & 0o777, 0o700);
+    assert.equal(statSync(join(backups, 'farm-2026-06-15-1105.json')).mode & 0o777, 0o600);
+  });
+
+  test('the copy made by a demo reset brings the farm back', async () => {
+    setClock('2026-06-15 13:00:00');
+    const mine = farm('আমার খামার');
+    await save('/api/state', mine);
+    await copyText(backups, 'farm-2026-06-15-1300.json');
+    setClock('2026-06-15 14:30:00');
+    await save('/api/state', seed()); // the reset
+    const copy = await copyText(backups, 'farm-2026-06-15-1430.json');
+    assert.deepEqual(JSON.parse(copy), mine);
+
+    await save('/api/state', copy); // what Restore sends
+    assert.deepEqual(JSON.parse((await request({ path: '/api/state' })).body), mine);
+  });
+});
+
+const hasWine = spawnSync('sh', ['-c', 'command -v wine && command -v wineboot'], { stdio: 'ignore' }).status === 0;
+
+describe('Windows host under Wine', { skip: hasWine ? false : 'wine is not installed' }, () => {
+  let dir;
+  let env;
+
+  before(async () => {
+    dir = tempDir('kavrel-wine-backups-');
+    const prefix = join(dir, 'prefix');
+    // HOME as well: Wine may tie the Documents folder to the Linux home's.
+    env = { WINEPREFIX: prefix, WINEDEBUG: '-all', WINEDLLOVERRIDES: 'mscoree,mshtml=', HOME: dir };
+    const boot = spawnSync('wineboot', ['-i'], { env: { ...process.env, ...env }, stdio: 'ignore', timeout: 180000 });
+    assert.equal(boot.status, 0, 'wineboot -i failed');
+    // No browser to open: a stand-in Edge that does nothing.
+    const edge = join(prefix, 'drive_c', 'Program Files (x86)', 'Microsoft', 'Edge', 'Application');
+    mkdirSync(edge, { recursive: true });
+    const cc = spawnSync('x86_64-w64-mingw32-gcc', ['-O2', '-mwindows', '-municode', '-o', join(edge, 'msedge.exe'),
+      new URL('fake_browser.c', import.meta.url).pathname], { stdio: 'inherit' });
+    assert.equal(cc.status, 0, 'the stand-in browser did not build');
+    const exe = `Z:${resolve(WINDOWS_HOST).replaceAll('/', '\\')}`;
+    run('wine', ['cmd', '/c', `set LOCALAPPDATA=C:\\users\\Public\\lad&& ${exe} --run`], env);
+    await waitForHost(60000);
+  });
+
+  after(async () => {
+    if (!env) return;
+    spawnSync('wineserver', ['-k'], { env: { ...process.env, ...env }, stdio: 'ignore' });
+    await rm(dir, { recursive: true, force: true });
+  });
+
+  test('a save leaves the replaced document in Documents\\Kavrel Poultry Farm\\Backups', async () => {
+    const mine = farm('আমার খামার');
+    await save('/api/state', mine);
+    await save('/api/state', seed());
+    const users = join(dir, 'prefix', 'drive_c', 'users');
+    const user = readdirSync(users).find((u) => u !== 'Public');
+    const backups = join(realpathSync(join(users, user, 'Documents')), 'Kavrel Poultry Farm', 'Backups');
+    const [name] = await waitFor(() => listing(backups).filter((f) => COPY_NAME.test(f)).length === 1
+      && listing(backups), 'a copy in the Documents folder', 20000);
+    assert.match(name, COPY_NAME);
+    assert.deepEqual(listing(backups), [name]);
+    assert.deepEqual(JSON.parse(readFileSync(join(backups, name), 'utf8')), mine);
+  });
+});
