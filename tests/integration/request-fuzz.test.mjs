@@ -4,10 +4,11 @@
 // were. The long run of the same cases is tools/fuzz/request-fuzz.mjs. Run inside tools/in-private-net.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import net from 'node:net';
 import { rm } from 'node:fs/promises';
 import { join } from 'node:path';
-import { HOST_BINARY, heartbeat, request, run, stubBrowsers, tempDir, waitForHost } from './support.mjs';
-import { fuzzRequests, storeContents } from '../../tools/fuzz/requests.mjs';
+import { HOST_BINARY, heartbeat, request, run, stubBrowsers, tempDir, waitFor, waitForHost } from './support.mjs';
+import { fuzzRequests, memoryOf, storeContents } from '../../tools/fuzz/requests.mjs';
 
 let dir;
 let host;
@@ -27,6 +28,29 @@ after(async () => {
   host?.kill();
   await host?.ended;
   await rm(dir, { recursive: true, force: true });
+});
+
+// A client may announce a body of up to the limit and then send almost nothing; the host must not set
+// the announced size aside before the bytes come.
+test('an announced body that never comes takes no memory up front', async () => {
+  const announced = 30 * 1024 * 1024;
+  const connections = 4;
+  const before = memoryOf(host.pid).peak;
+  const sockets = await Promise.all(Array.from({ length: connections }, () => new Promise((resolve) => {
+    const socket = net.connect(17852, '127.0.0.1', () => {
+      socket.write(`POST /api/state HTTP/1.1\r\nHost: 127.0.0.1:17852\r\nContent-Length: ${announced}\r\n\r\n{"a":`);
+      resolve(socket);
+    });
+    socket.on('error', () => {});
+    socket.received = '';
+    socket.on('data', (d) => (socket.received += d.toString('latin1')));
+  })));
+  // Once the body breaks off the host answers; by then it has done whatever it would set aside.
+  for (const socket of sockets) socket.end();
+  await waitFor(() => sockets.every((s) => s.received.startsWith('HTTP/1.1 400')), 'the refusals');
+  const grown = memoryOf(host.pid).peak - before;
+  assert.ok(grown < (connections * announced) / 1024 / 4, `the host's peak memory grew by ${grown} KiB`);
+  assert.equal(storeContents(dataDir).account, null);
 });
 
 test('malformed requests store nothing and leave the host answering', async () => {
