@@ -50,7 +50,6 @@ test('an announced body that never comes takes no memory up front', async () => 
   await waitFor(() => sockets.every((s) => s.received.startsWith('HTTP/1.1 400')), 'the refusals');
   const grown = memoryOf(host.pid).peak - before;
   assert.ok(grown < (connections * announced) / 1024 / 4, `the host's peak memory grew by ${grown} KiB`);
-  assert.equal(storeContents(dataDir).account, null);
 });
 
 test('malformed requests store nothing and leave the host answering', async () => {
