@@ -18,7 +18,8 @@ before(async () => {
   dir = tempDir('kavrel-fuzz-');
   const bin = stubBrowsers(dir, join(dir, 'browser.log'));
   host = run(HOST_BINARY, ['--run'], {
-    PATH: `${bin}:${process.env.PATH}`, LOCALAPPDATA: join(dir, 'lad'), HOME: dir, XDG_DATA_HOME: '', XDG_CONFIG_HOME: '',
+    PATH: `${bin}:${process.env.PATH}`, LOCALAPPDATA: join(dir, 'lad'), HOME: dir,
+    XDG_DATA_HOME: '', XDG_CONFIG_HOME: '',
   });
   dataDir = join(dir, 'lad', 'Trevano', 'PoultryFarm', 'data');
   await waitForHost();

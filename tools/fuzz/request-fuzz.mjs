@@ -28,7 +28,9 @@ const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
 
 const dir = tempDir('kavrel-fuzz-');
 const bin = stubBrowsers(dir, join(dir, 'browser.log'));
-const env = { PATH: `${bin}:${process.env.PATH}`, LOCALAPPDATA: join(dir, 'lad'), HOME: dir, XDG_DATA_HOME: '', XDG_CONFIG_HOME: '' };
+const env = {
+  PATH: `${bin}:${process.env.PATH}`, LOCALAPPDATA: join(dir, 'lad'), HOME: dir, XDG_DATA_HOME: '', XDG_CONFIG_HOME: '',
+};
 const dataDir = join(dir, 'lad', 'Trevano', 'PoultryFarm', 'data');
 const host = run(HOST_BINARY, ['--run'], env);
 let failed = false;
@@ -40,7 +42,8 @@ const problem = (text) => {
 try {
   await waitForHost();
   const stored = JSON.stringify({ version: 1, note: 'stored before the drill', n: seed });
-  if ((await request({ method: 'POST', path: '/api/state', body: stored })).status !== 200) throw new Error('the first save failed');
+  const first = await request({ method: 'POST', path: '/api/state', body: stored });
+  if (first.status !== 200) throw new Error('the first save failed');
   for (let i = 0; i < 200; i++) await request({ path: i % 2 ? '/api/state' : '/' });
   await sleep(500);
   const before = memoryOf(host.pid);
@@ -57,7 +60,10 @@ try {
   const started = Date.now();
   const stats = await fuzzRequests({
     seed, count: Number(opts.cases), concurrency: Number(opts.concurrency), slow: Number(opts.slow),
-    onProgress: (s) => s.cases % 50000 === 0 && console.log(`  ${s.cases} cases, ${s.failures} failures, rss ${mib(memoryOf(host.pid).rss)}`),
+    onProgress: (s) => {
+      if (s.cases % 50000 > 0) return;
+      console.log(`  ${s.cases} cases, ${s.failures} failures, rss ${mib(memoryOf(host.pid).rss)}`);
+    },
   });
   const seconds = (Date.now() - started) / 1000;
   clearInterval(sampler);
@@ -69,21 +75,24 @@ try {
     after = memoryOf(host.pid);
   }
 
-  console.log(`cases=${stats.cases} requests=${stats.requests} seconds=${seconds.toFixed(0)} (${(stats.cases / seconds).toFixed(0)} cases/s)`);
+  const rate = (stats.cases / seconds).toFixed(0);
+  console.log(`cases=${stats.cases} requests=${stats.requests} seconds=${seconds.toFixed(0)} (${rate} cases/s)`);
   console.log(`kinds: ${JSON.stringify(stats.byKind)}`);
   console.log(`first statuses: ${JSON.stringify(stats.statuses)}`);
-  console.log(`memory: before ${mib(before.rss)}, peak ${mib(Math.max(peak, after.peak))} (VmHWM ${mib(after.peak)}), after ${mib(after.rss)}`);
+  const highest = mib(Math.max(peak, after.peak));
+  console.log(`memory: before ${mib(before.rss)}, peak ${highest} (VmHWM ${mib(after.peak)}), after ${mib(after.rss)}`);
   for (const e of stats.examples) problem(`${e.what}${e.kind ? ` (case ${e.index}, ${e.kind})` : ''}`);
   if (stats.failures > stats.examples.length) problem(`${stats.failures - stats.examples.length} more`);
 
   if (!(await heartbeat())) problem('the heartbeat does not answer');
   const store = storeContents(dataDir);
-  if (!store.state || store.state.toString() !== stored) problem('state.json is not the document stored before the drill');
+  if (store.state?.toString() !== stored) problem('state.json is not the document stored before the drill');
   if (store.account) problem(`account.json was stored: ${store.account.toString('latin1').slice(0, 80)}`);
   if (store.temporary.length) problem(`temporary files left: ${store.temporary.join(', ')}`);
   // Saving still works afterwards.
   const save = await request({ method: 'POST', path: '/api/account', body: '{"after":true}' });
-  if (save.status !== 200 || storeContents(dataDir).account?.toString() !== '{"after":true}') problem('a save after the drill failed');
+  const saved = storeContents(dataDir).account?.toString();
+  if (save.status !== 200 || saved !== '{"after":true}') problem('a save after the drill failed');
   console.log(failed ? 'result: FAILED' : 'result: nothing lost, nothing stored');
 } catch (e) {
   problem(e.stack);

@@ -55,7 +55,7 @@ function mutateText(r, text) {
       case 0: if (at < b.length) b[at] ^= 1 << int(r, 8); break;
       case 1: b.splice(at, 0, int(r, 256)); break;
       case 2: b.splice(at, 1); break;
-      default: b.splice(at, 0, ...bytes(pick(r, [' ', '\r', '\n', '\t', '\x00', '/', '%', '?', ':', 'HTTP/1.1']))); break;
+      default: b.splice(at, 0, ...bytes(pick(r, [' ', '\r', '\n', '\t', '\x00', '/', '%', '?', ':', 'HTTP/1.1'])));
     }
   }
   return Buffer.from(b);
@@ -76,11 +76,15 @@ const KINDS = [
       ' GET / HTTP/1.1', 'GET ' + '/a'.repeat(20000) + ' HTTP/1.1', 'GET http://[::1/ HTTP/1.1', 'GET % HTTP/1.1',
     ];
     const line = int(r, 2) ? pick(r, lines) : mutateText(r, 'GET /api/heartbeat HTTP/1.1').toString('latin1');
-    const ending = pick(r, [CRLF + HOST + CRLF + CRLF, CRLF + 'Host: example.com' + CRLF + CRLF, '\n\n', '\r\r\r\r', CRLF + CRLF]);
+    const ending = pick(r, [
+      CRLF + HOST + CRLF + CRLF, CRLF + 'Host: example.com' + CRLF + CRLF, '\n\n', '\r\r\r\r', CRLF + CRLF,
+    ]);
     return { parts: [bytes(line + ending)], finish: 'end', expect: 'any' };
   }],
   ['methodVersion', 8, (r) => {
-    const method = pick(r, ['FOO', 'get', 'P0ST', '', 'GET GET', 'X'.repeat(1 + int(r, 9000)), 'POST\x00', 'PO ST', 'POST']);
+    const method = pick(r, [
+      'FOO', 'get', 'P0ST', '', 'GET GET', 'X'.repeat(1 + int(r, 9000)), 'POST\x00', 'PO ST', 'POST',
+    ]);
     const version = pick(r, ['HTTP/0.9', 'HTTP/2.0', 'HTTP/1.10', 'HTTP/01.1', 'HTTP/1', 'HTTP/1.1 ', 'http/1.1',
       'HTTP/1.1\x00', 'HTTP/1.2', 'HTTP/3']);
     const body = unclosedBody(r);
@@ -98,7 +102,9 @@ const KINDS = [
     if (variant === 2) lines.push(`Content-Length: ${body.length + 1 + int(r, 9)}`);
     if (variant === 3) lines.push('Transfer-Encoding: chunked');
     if (variant === 4) for (let i = 0; i < 100; i++) lines.push('Host: y');
-    if (variant === 5) lines.push(pick(r, ['NoColon', 'Bad Name: v', 'X-Nul: a\x00b', ' folded: v', ': empty', 'X:\x7f']));
+    if (variant === 5) {
+      lines.push(pick(r, ['NoColon', 'Bad Name: v', 'X-Nul: a\x00b', ' folded: v', ': empty', 'X:\x7f']));
+    }
     if (variant === 6) lines.push('X-Fold: a', ' b');
     if (variant === 7) for (let i = 0; i < 3000; i++) lines.push(`X-${i}: ${'v'.repeat(400)}`);
     return { parts: [head('POST', pick(r, DOCS), lines), body], finish: 'end', expect: 'refused' };
@@ -107,7 +113,8 @@ const KINDS = [
     // Valid JSON in the chunks: only the framing decides that nothing may be stored.
     const data = int(r, 2) ? validBody(r) : unclosedBody(r);
     const size = pick(r, ['zz', '-5', '-0', 'ffffffffffffffffffffff', '0x10', '2000001', '80000000', ' 5', '5 ', '',
-      `${data.length.toString(16)};ext="${'e'.repeat(int(r, 200))}`, '+5', '1_0', `${(data.length + 1 + int(r, 50)).toString(16)}`]);
+      `${data.length.toString(16)};ext="${'e'.repeat(int(r, 200))}`, '+5', '1_0',
+      `${(data.length + 1 + int(r, 50)).toString(16)}`]);
     const tail = pick(r, ['', CRLF, '0' + CRLF, `${CRLF}0${CRLF}`, `${CRLF}x${CRLF}${CRLF}`, 'garbage']);
     return {
       parts: [head('POST', pick(r, DOCS), [HOST, 'Transfer-Encoding: chunked']), bytes(size + CRLF), data, bytes(tail)],
@@ -131,7 +138,8 @@ const KINDS = [
     // A declared body near the limit that never comes: the host must not keep what it set aside.
     const body = validBody(r);
     const length = 24 * 1024 * 1024 + int(r, 8 * 1024 * 1024);
-    return { parts: [head('POST', pick(r, DOCS), [HOST, `Content-Length: ${length}`]), body], finish: pick(r, ['end', 'reset']), expect: 'refused' };
+    const parts = [head('POST', pick(r, DOCS), [HOST, `Content-Length: ${length}`]), body];
+    return { parts, finish: pick(r, ['end', 'reset']), expect: 'refused' };
   }],
   ['earlyClose', 15, (r) => {
     const body = int(r, 2) ? validBody(r) : unclosedBody(r);
@@ -147,15 +155,18 @@ const KINDS = [
       () => Buffer.concat([head('POST', pick(r, DOCS), ['Transfer-Encoding: chunked']), bytes('zz' + CRLF)]),
       () => bytes(`${CRLF}${CRLF}${CRLF}`),
     ])();
-    return { parts: [head('GET', '/api/heartbeat', [HOST]), garbage], finish: 'end', expect: 'heartbeat-first', requests: 2 };
+    const parts = [head('GET', '/api/heartbeat', [HOST]), garbage];
+    return { parts, finish: 'end', expect: 'heartbeat-first', requests: 2 };
   }],
   ['documentPost', 17, (r) => {
-    const body = pick(r, [() => unclosedBody(r), () => Buffer.alloc(0), () => bytes('{}x'), () => bytes('\xef\xbb\xbf{}'),
+    const body = pick(r, [
+      () => unclosedBody(r), () => Buffer.alloc(0), () => bytes('{}x'), () => bytes('\xef\xbb\xbf{}'),
       () => bytes('[1,]'), () => bytes('{}\x00'), () => bytes('['.repeat(10001) + ']'.repeat(10001))])();
     // A valid document from another site, or from a page that names the host differently, is refused too.
     const foreign = int(r, 8) === 0;
     const sent = foreign ? validBody(r) : body;
-    const lines = [foreign ? pick(r, ['Host: example.com', 'Host: 127.0.0.1.nip.io:17852']) : HOST, `Content-Length: ${sent.length}`];
+    const hostLine = foreign ? pick(r, ['Host: example.com', 'Host: 127.0.0.1.nip.io:17852']) : HOST;
+    const lines = [hostLine, `Content-Length: ${sent.length}`];
     if (foreign && int(r, 2)) lines.splice(0, 1, HOST, 'Origin: http://example.com');
     if (int(r, 4) === 0) lines.push('Expect: 100-continue');
     return { parts: [head('POST', pick(r, DOCS), lines), sent], finish: 'end', expect: 'refused' };
@@ -276,7 +287,9 @@ async function slowBody(stepMs) {
 
 // Runs cases [0, count) of `seed`, `concurrency` at a time, with `slow` slow senders of each kind
 // alongside. Resolves with the figures and the failures (at most `keep` of them kept in full).
-export async function fuzzRequests({ seed, count, concurrency = 8, slow = 2, deadlineMs = 20000, keep = 20, onProgress }) {
+export async function fuzzRequests({
+  seed, count, concurrency = 8, slow = 2, deadlineMs = 20000, keep = 20, onProgress,
+}) {
   const stats = { cases: 0, requests: 0, byKind: {}, statuses: {}, failures: 0, examples: [] };
   const fail = (what, c) => {
     stats.failures++;
@@ -297,7 +310,9 @@ export async function fuzzRequests({ seed, count, concurrency = 8, slow = 2, dea
       stats.byKind[c.kind] = (stats.byKind[c.kind] ?? 0) + 1;
       const status = firstStatus(text) ?? 'none';
       stats.statuses[status] = (stats.statuses[status] ?? 0) + 1;
-      const problem = c.finish === 'reset' ? (text.includes('{"ok":true}') ? 'a save was accepted' : null) : judge(c, text, closed);
+      // A reset case does not wait for the host, so only what did come back is judged.
+      const saved = text.includes('{"ok":true}');
+      const problem = c.finish === 'reset' ? (saved ? 'a save was accepted' : null) : judge(c, text, closed);
       if (problem) fail(problem, c);
       if (onProgress && stats.cases % 10000 === 0) onProgress(stats);
     }
