@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <algorithm>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/string.hpp>
@@ -89,14 +90,28 @@ void Session::readBody() {
 // A body of known length (what the client always sends) goes straight from the socket into the
 // request's string in large reads: a 16 MiB save then costs a few system calls instead of hundreds of
 // 64 KiB parser rounds and a second copy. The header parser has already refused a length over kMaxBody.
+// The string is reserved once (so it never moves) but grows only with what arrives, in doubling steps:
+// a client that announces a large body and sends little of it holds little memory.
 void Session::readSizedBody(std::size_t length) {
   std::string& body = parser_->get().body();
-  body.resize(length);
-  const std::size_t early = asio::buffer_copy(asio::buffer(body), buffer_.data());  // came with the header
-  buffer_.consume(early);
+  body.reserve(length);
+  body.resize(std::min(length, buffer_.size()));
+  buffer_.consume(asio::buffer_copy(asio::buffer(body), buffer_.data()));  // came with the header
+  readBodyStep(length);
+}
+
+void Session::readBodyStep(std::size_t length) {
+  std::string& body = parser_->get().body();
+  const std::size_t have = body.size();
+  if (have == length) return onBody({});
+  const std::size_t step = std::min(length - have, std::max<std::size_t>(64 * 1024, have));
+  body.resize(have + step);
   auto atMost4MiB = [](const beast::error_code& ec, std::size_t) -> std::size_t { return ec ? 0 : 4u << 20; };
-  asio::async_read(stream_, asio::buffer(body.data() + early, length - early), atMost4MiB,
-                   [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
+  asio::async_read(stream_, asio::buffer(body.data() + have, step), atMost4MiB,
+                   [self = shared_from_this(), length](beast::error_code ec, std::size_t) {
+                     if (ec) return self->onBody(ec);
+                     self->readBodyStep(length);
+                   });
 }
 
 void Session::onBody(beast::error_code ec) {

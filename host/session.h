@@ -35,6 +35,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void onHeader(boost::beast::error_code ec);
   void readBody();
   void readSizedBody(std::size_t length);
+  void readBodyStep(std::size_t length);
   void onBody(boost::beast::error_code ec);
   void respond(Request::BodyState bodyState);
   void writeRaw(std::string bytes, bool close);

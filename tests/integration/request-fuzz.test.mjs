@@ -1,0 +1,70 @@
+// Malformed raw requests against the real host: a few thousand seeded cases of tools/fuzz/requests.mjs
+// (broken request lines, huge and repeated headers, bad chunk sizes and lengths, early closes,
+// pipelined garbage, slow senders) must leave the host answering and the stored documents as they
+// were. The long run of the same cases is tools/fuzz/request-fuzz.mjs. Run inside tools/in-private-net.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import net from 'node:net';
+import { rm } from 'node:fs/promises';
+import { join } from 'node:path';
+import { HOST_BINARY, heartbeat, request, run, stubBrowsers, tempDir, waitFor, waitForHost } from './support.mjs';
+import { fuzzRequests, memoryOf, storeContents } from '../../tools/fuzz/requests.mjs';
+
+let dir;
+let host;
+let dataDir;
+
+before(async () => {
+  dir = tempDir('kavrel-fuzz-');
+  const bin = stubBrowsers(dir, join(dir, 'browser.log'));
+  host = run(HOST_BINARY, ['--run'], {
+    PATH: `${bin}:${process.env.PATH}`, LOCALAPPDATA: join(dir, 'lad'), HOME: dir,
+    XDG_DATA_HOME: '', XDG_CONFIG_HOME: '',
+  });
+  dataDir = join(dir, 'lad', 'Trevano', 'PoultryFarm', 'data');
+  await waitForHost();
+});
+
+after(async () => {
+  host?.kill();
+  await host?.ended;
+  await rm(dir, { recursive: true, force: true });
+});
+
+// A client may announce a body of up to the limit and then send almost nothing; the host must not set
+// the announced size aside before the bytes come.
+test('an announced body that never comes takes no memory up front', async () => {
+  const announced = 30 * 1024 * 1024;
+  const connections = 4;
+  const before = memoryOf(host.pid).peak;
+  const sockets = await Promise.all(Array.from({ length: connections }, () => new Promise((resolve) => {
+    const socket = net.connect(17852, '127.0.0.1', () => {
+      socket.write(`POST /api/state HTTP/1.1\r\nHost: 127.0.0.1:17852\r\nContent-Length: ${announced}\r\n\r\n{"a":`);
+      resolve(socket);
+    });
+    socket.on('error', () => {});
+    socket.received = '';
+    socket.on('data', (d) => (socket.received += d.toString('latin1')));
+  })));
+  // Once the body breaks off the host answers; by then it has done whatever it would set aside.
+  for (const socket of sockets) socket.end();
+  await waitFor(() => sockets.every((s) => s.received.startsWith('HTTP/1.1 400')), 'the refusals');
+  const grown = memoryOf(host.pid).peak - before;
+  assert.ok(grown < (connections * announced) / 1024 / 4, `the host's peak memory grew by ${grown} KiB`);
+});
+
+test('malformed requests store nothing and leave the host answering', async () => {
+  const stored = '{"version":1,"sheds":[{"id":"SH1"}]}';
+  assert.equal((await request({ method: 'POST', path: '/api/state', body: stored })).status, 200);
+
+  const stats = await fuzzRequests({ seed: 20261215, count: 3000, concurrency: 6, slow: 1 });
+
+  assert.deepEqual(stats.examples, []);
+  assert.ok(await heartbeat());
+  const store = storeContents(dataDir);
+  assert.equal(store.state?.toString(), stored);
+  assert.equal(store.account, null);
+  assert.deepEqual(store.temporary, []);
+  // The drill did reach the document handler, or its refusals would prove nothing.
+  assert.ok(stats.statuses[400] > 300, JSON.stringify(stats.statuses));
+});
