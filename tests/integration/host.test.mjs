@@ -204,9 +204,9 @@ describe('documents', () => {
     assert.equal(readFileSync(join(dataDir, 'account.json'), 'utf8'), '{}');
   });
 
-  test('a body longer than 32 MiB is refused whole and the connection closes', async () => {
+  test('a body longer than 256 MiB is refused whole and the connection closes', async () => {
     const before = readFileSync(join(dataDir, 'state.json'), 'utf8');
-    const limit = 32 * 1024 * 1024;
+    const limit = 256 * 1024 * 1024;
     const cases = [
       ['valid prefix', Buffer.concat([Buffer.alloc(limit, '1'), Buffer.from('xyz')]), {}],
       ['open arrays', Buffer.alloc(limit + 1024 * 1024, '['), {}],
@@ -219,10 +219,33 @@ describe('documents', () => {
       assert.equal(r.headers.connection, 'close', name);
       assert.equal(readFileSync(join(dataDir, 'state.json'), 'utf8'), before, name);
     }
-    // Exactly the limit is still a document.
+
+    // Chunks that pass the limit only after most of the body went into the temporary file.
+    const conn = rawConnection();
+    await conn.opened;
+    conn.socket.write('POST /api/state HTTP/1.1\r\nHost: 127.0.0.1:17852\r\nTransfer-Encoding: chunked\r\n\r\n');
+    const chunk = Buffer.alloc(16 * 1024 * 1024, '1');
+    for (let sent = 0; sent <= limit; sent += chunk.length) {
+      if (conn.closedAt !== null || /\r\n\r\n/.test(conn.text())) break;
+      conn.socket.write(`${chunk.length.toString(16)}\r\n`);
+      conn.socket.write(chunk);
+      if (!conn.socket.write('\r\n')) await Promise.race([new Promise((resolve) => conn.socket.once('drain', resolve)), conn.closed]);
+    }
+    await conn.until((t) => /\r\n\r\n.*\n$/s.test(t), 30000);
+    const [reply] = parseReplies(conn.text());
+    assert.equal(reply.status, 400);
+    assert.equal(reply.headers.connection, 'close');
+    conn.socket.destroy();
+    assert.equal(readFileSync(join(dataDir, 'state.json'), 'utf8'), before);
+    assert.equal(existsSync(join(dataDir, 'state.json.tmp')), false, 'the temporary file is gone');
+
+    // Exactly the limit is still a document, and it reads back whole.
     const full = Buffer.alloc(limit, '1');
     assert.equal((await request({ method: 'POST', path: '/api/state', body: full })).status, 200);
     assert.equal(statSync(join(dataDir, 'state.json')).size, limit);
+    const read = await request({ path: '/api/state' });
+    assert.equal(read.headers['content-length'], String(limit));
+    assert.ok(read.body.equals(full), 'read back byte for byte');
   });
 });
 
