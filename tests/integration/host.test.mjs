@@ -204,6 +204,30 @@ describe('documents', () => {
     assert.equal(readFileSync(join(dataDir, 'account.json'), 'utf8'), '{}');
   });
 
+  test('a save that arrives while another is still arriving waits its turn, and the host serves meanwhile', async () => {
+    const first = '["first",' + '1,'.repeat(100000) + '1]';
+    const conn = rawConnection();
+    await conn.opened;
+    conn.socket.write(`POST /api/state HTTP/1.1\r\nHost: ${ADDRESS}\r\nContent-Length: ${first.length}\r\n\r\n`);
+    conn.socket.write(first.slice(0, 1000));
+    await waitFor(() => existsSync(join(dataDir, 'state.json.tmp')), 'the first save to begin');
+    // The first save holds the document's turn; both serving threads must stay free for others.
+    const second = request({ method: 'POST', path: '/api/state', body: '["second"]' });
+    for (let i = 0; i < 3; i++) assert.equal((await request({ path: '/api/heartbeat' })).status, 200);
+    conn.socket.write(first.slice(1000));
+    await conn.until((t) => t.includes('{"ok":true}'));
+    conn.socket.destroy();
+    assert.equal((await second).status, 200);
+    assert.equal(readFileSync(join(dataDir, 'state.json'), 'utf8'), '["second"]');
+    assert.equal(existsSync(join(dataDir, 'state.json.tmp')), false);
+
+    const bodies = ['a', 'b', 'c', 'd'].map((c) => JSON.stringify([c.repeat(3 << 20)]));
+    const replies = await Promise.all(bodies.map((body) => request({ method: 'POST', path: '/api/state', body })));
+    assert.deepEqual(replies.map((r) => r.status), [200, 200, 200, 200]);
+    assert.ok(bodies.includes(readFileSync(join(dataDir, 'state.json'), 'utf8')), 'one whole document');
+    assert.equal(existsSync(join(dataDir, 'state.json.tmp')), false);
+  });
+
   test('a body longer than 256 MiB is refused whole and the connection closes', async () => {
     const before = readFileSync(join(dataDir, 'state.json'), 'utf8');
     const limit = 256 * 1024 * 1024;
