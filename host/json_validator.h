@@ -15,8 +15,8 @@ inline constexpr int kMaxJsonDepth = 10000;
 bool isValidJson(std::string_view text);
 
 // The same check over text that arrives in pieces: feed() each piece in order, then finish().
-// A piece may end anywhere, inside a string, an escape, a number or a literal. Holds a few bytes
-// of its own whatever the length of the text.
+// A piece may end anywhere, inside a string, an escape, a number or a literal. Keeps nothing of the
+// text: its state is a few bytes plus one bit per open container.
 class JsonValidator {
  public:
   // Takes the next piece. False once the text can no longer become valid JSON; later pieces are

@@ -61,7 +61,7 @@ class FakePlatform : public Platform {
   int exitStatus = 0;
   // When true, writing, copying or renaming into a folder that does not exist fails, as on a real disk.
   bool requireFolders = true;
-  // Time spent inside writeFlushed, to widen the window in which concurrent writers could meet.
+  // Time spent inside writeFlushed and each append, to widen the window in which concurrent writers could meet.
   std::chrono::microseconds writeDelay{0};
   // Counts writes (writeFlushed, or a file open for writing) and replace calls that began while
   // another write of the same path was running.
