@@ -1,10 +1,15 @@
 #include "document_store.h"
 
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "json_validator.h"
 
@@ -29,14 +34,24 @@ std::optional<std::string> nonEmptyEnv(Platform& os, const char* name) {
   return v;
 }
 
-// One lock per target path, kept for the life of the program (there are only a few targets).
-std::mutex& writeLockFor(const fs::path& target) {
-  static std::mutex registryLock;
-  static std::map<fs::path, std::unique_ptr<std::mutex>> locks;
-  std::lock_guard lock(registryLock);
-  std::unique_ptr<std::mutex>& m = locks[target.lexically_normal()];
-  if (!m) m = std::make_unique<std::mutex>();
-  return *m;
+constexpr std::size_t kReadPiece = 1 << 20;
+// A target held open by another program is tried again this often, for this long.
+constexpr std::chrono::milliseconds kRetryStep{50};
+constexpr std::chrono::milliseconds kRetryFor{1000};
+
+// Whose turn it is, per target path; kept for the life of the program (there are only a few targets).
+struct TurnQueue {
+  bool taken = false;
+  std::deque<std::function<void(WriteTurn)>> waiting;
+};
+std::mutex turnsLock;
+std::map<fs::path, TurnQueue> turns;
+
+WriteTurn waitForTurn(const fs::path& target) {
+  std::promise<WriteTurn> given;
+  std::future<WriteTurn> turn = given.get_future();
+  awaitTurn(target, [&given](WriteTurn t) { given.set_value(std::move(t)); });
+  return turn.get();
 }
 
 Response documentError(int status, std::string_view message) {
@@ -45,7 +60,223 @@ Response documentError(int status, std::string_view message) {
   return r;
 }
 
+Response documentReply() {
+  Response r;
+  r.set("Cache-Control", "no-store");
+  r.set("Content-Type", "application/json; charset=utf-8");
+  return r;
+}
+
+// One save: the body goes through the validator into the temporary file as it arrives, and takes
+// the document's place only when all of it came and all of it was valid.
+class DocumentSave : public BodySink, public std::enable_shared_from_this<DocumentSave> {
+ public:
+  DocumentSave(Platform& os, fs::path path, BeforeReplace beforeReplace)
+      : path_(path), writer_(os, std::move(path), std::move(beforeReplace)) {}
+
+  void start(std::function<void()> ready) override {
+    awaitTurn(path_, [self = shared_from_this(), ready = std::move(ready)](WriteTurn turn) {
+      self->turn_ = std::move(turn);
+      self->saved_ = self->writer_.begin();
+      ready();
+    });
+  }
+
+  void write(std::string_view piece) override {
+    if (!valid_) return;
+    if (!validator_.feed(piece)) {
+      valid_ = false;
+      writer_.abandon();  // nothing of an invalid body is kept; the rest is only read
+      return;
+    }
+    if (!saved_.isOk()) return;
+    saved_ = writer_.append(piece);
+    if (!saved_.isOk()) writer_.abandon();
+  }
+
+  Response finish(Request::BodyState state) override {
+    WriteTurn turn = std::move(turn_);  // ends once the temporary file is in place or gone
+    // A body that was cut short or ran past the size limit is refused whole: a valid prefix must
+    // never be stored as if it were the document. It also leaves unread bytes on the connection.
+    if (state != Request::BodyState::kComplete) {
+      writer_.abandon();
+      Response refused = documentError(400, R"({"error":"invalid json"})");
+      refused.closeConnection = true;
+      return refused;
+    }
+    if (!valid_ || !validator_.finish()) {
+      writer_.abandon();
+      return documentError(400, R"({"error":"invalid json"})");
+    }
+    if (!saved_.isOk() || !writer_.commit().isOk()) return documentError(500, R"({"error":"save failed"})");
+    Response r = documentReply();
+    r.setBody(R"({"ok":true})");
+    return r;
+  }
+
+ private:
+  fs::path path_;
+  WriteTurn turn_;  // ends after the writer below has cleaned up
+  AtomicWriter writer_;
+  JsonValidator validator_;
+  bool valid_ = true;
+  Status saved_ = Status::ioError("the body never started");
+};
+
+// Sends a checked document from the file it was checked in, so a save that replaces the file
+// meanwhile cannot mix its bytes into the reply.
+class FileSource : public BodySource {
+ public:
+  FileSource(std::unique_ptr<ReadableFile> file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
+
+  Status read(std::span<char> out, std::size_t* got) override {
+    *got = 0;
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - sent_));
+    if (want == 0) return Status::ok();
+    Status s = file_->readAt(sent_, out.first(want), got);
+    if (s.isOk() && *got == 0) return Status::ioError("the document shrank while it was sent");
+    sent_ += *got;
+    return s;
+  }
+
+ private:
+  std::unique_ptr<ReadableFile> file_;
+  std::uint64_t size_;
+  std::uint64_t sent_ = 0;
+};
+
+// Reads the whole file once through the validator, keeping only one piece at a time.
+Status checkDocument(ReadableFile& file, std::uint64_t* size, bool* valid) {
+  std::vector<char> piece(kReadPiece);
+  JsonValidator validator;
+  std::uint64_t offset = 0;
+  while (true) {
+    std::size_t got = 0;
+    if (Status s = file.readAt(offset, piece, &got); !s.isOk()) return s;
+    if (got == 0) break;
+    offset += got;
+    if (!validator.feed(std::string_view(piece.data(), got))) break;  // the rest cannot mend it
+  }
+  *size = offset;
+  *valid = validator.finish();
+  return Status::ok();
+}
+
+Response readDocument(Platform& os, const fs::path& path) {
+  Response r = documentReply();
+  std::unique_ptr<ReadableFile> file;
+  Status s = os.openForReading(path, &file);
+  if (s.isNotFound()) {
+    r.setBody("null");
+    return r;
+  }
+  std::uint64_t size = 0;
+  bool valid = false;
+  if (s.isOk()) s = checkDocument(*file, &size, &valid);
+  if (!s.isOk()) return documentError(500, R"({"error":"read failed"})");
+  if (!valid) {
+    r.setBody("null");
+    return r;
+  }
+  r.set("Content-Length", std::to_string(size));
+  r.bodySource = std::make_shared<FileSource>(std::move(file), size);
+  return r;
+}
+
 }  // namespace
+
+WriteTurn::WriteTurn(WriteTurn&& other) noexcept : key_(std::move(other.key_)), held_(other.held_) {
+  other.held_ = false;
+}
+
+WriteTurn& WriteTurn::operator=(WriteTurn&& other) noexcept {
+  if (this != &other) {
+    end();
+    key_ = std::move(other.key_);
+    held_ = other.held_;
+    other.held_ = false;
+  }
+  return *this;
+}
+
+WriteTurn::~WriteTurn() { end(); }
+
+void WriteTurn::end() {
+  if (!held_) return;
+  held_ = false;
+  std::function<void(WriteTurn)> next;
+  {
+    std::lock_guard lock(turnsLock);
+    TurnQueue& queue = turns[key_];
+    if (queue.waiting.empty()) {
+      queue.taken = false;
+      return;
+    }
+    next = std::move(queue.waiting.front());
+    queue.waiting.pop_front();
+  }
+  next(WriteTurn(key_));  // the turn passes on without ever being free
+}
+
+void awaitTurn(const fs::path& target, std::function<void(WriteTurn)> go) {
+  fs::path key = target.lexically_normal();
+  {
+    std::lock_guard lock(turnsLock);
+    TurnQueue& queue = turns[key];
+    if (queue.taken) {
+      queue.waiting.push_back(std::move(go));
+      return;
+    }
+    queue.taken = true;
+  }
+  go(WriteTurn(std::move(key)));
+}
+
+Status putInPlace(Platform& os, const fs::path& temp, const fs::path& target, const BeforeReplace& beforeReplace) {
+  if (beforeReplace) beforeReplace(target);
+  Status s = os.replace(temp, target);
+  for (auto waited = std::chrono::milliseconds(0); s.isBusy() && waited < kRetryFor; waited += kRetryStep) {
+    os.pause(kRetryStep);
+    s = os.replace(temp, target);
+  }
+  return s;
+}
+
+AtomicWriter::AtomicWriter(Platform& os, fs::path target, BeforeReplace beforeReplace)
+    : os_(os), target_(std::move(target)), beforeReplace_(std::move(beforeReplace)) {
+  temp_ = target_;
+  temp_ += ".tmp";
+}
+
+Status AtomicWriter::begin() {
+  begun_ = true;
+  if (fs::path folder = target_.parent_path(); !folder.empty())
+    if (Status s = os_.createFolders(folder, kFolderMode); !s.isOk()) return s;
+  return os_.openForWriting(temp_, &file_);
+}
+
+Status AtomicWriter::append(std::string_view piece) {
+  if (!file_) return Status::ioError(utf8FromPath(temp_) + ": not open");
+  return file_->append(piece);
+}
+
+Status AtomicWriter::commit() {
+  Status s = file_ ? file_->flushAndClose() : Status::ioError(utf8FromPath(temp_) + ": not open");
+  file_.reset();
+  if (s.isOk()) s = putInPlace(os_, temp_, target_, beforeReplace_);
+  if (s.isOk()) {
+    begun_ = false;
+  } else {
+    abandon();
+  }
+  return s;
+}
+
+void AtomicWriter::abandon() {
+  file_.reset();
+  if (begun_ && os_.exists(temp_)) os_.removeFile(temp_);  // leave no half-written .tmp behind
+  begun_ = false;
+}
 
 fs::path localRoot(Platform& os) {
   fs::path base;
@@ -71,54 +302,26 @@ fs::path dataPath(Platform& os, std::string_view file) {
 }
 
 Status atomicWrite(Platform& os, const fs::path& target, std::string_view bytes, const BeforeReplace& beforeReplace) {
-  std::lock_guard lock(writeLockFor(target));  // two writers would share the temporary file
+  WriteTurn turn = waitForTurn(target);  // two writers would share the temporary file
   fs::path temp = target;
   temp += ".tmp";
   Status s = Status::ok();
   if (fs::path folder = target.parent_path(); !folder.empty()) s = os.createFolders(folder, kFolderMode);
   if (s.isOk()) s = os.writeFlushed(temp, bytes);
-  if (s.isOk() && beforeReplace) beforeReplace(target);
-  if (s.isOk()) s = os.replace(temp, target);
+  if (s.isOk()) s = putInPlace(os, temp, target, beforeReplace);
   if (!s.isOk() && os.exists(temp)) os.removeFile(temp);  // leave no half-written .tmp behind
   return s;
 }
 
 Handler jsonFileHandler(Platform& os, std::string file, BeforeReplace beforeReplace) {
   return [&os, file = std::move(file), beforeReplace = std::move(beforeReplace)](const Request& req) {
-    Response r;
-    r.set("Cache-Control", "no-store");
-    r.set("Content-Type", "application/json; charset=utf-8");
     fs::path path = dataPath(os, file);
-
-    if (req.method == "GET") {
-      std::string bytes;
-      Status s = os.readFile(path, &bytes);
-      if (s.isNotFound()) {
-        r.setBody("null");
-      } else if (!s.isOk()) {
-        return documentError(500, R"({"error":"read failed"})");
-      } else {
-        r.setBody(isValidJson(bytes) ? std::move(bytes) : std::string("null"));
-      }
-      return r;
-    }
-
+    if (req.method == "GET") return readDocument(os, path);
+    Response r = documentReply();
     if (req.method == "POST") {
-      // A body that was cut short or ran past the size limit is refused whole: a valid prefix
-      // must never be stored as if it were the document.
-      // Such a body also leaves unread bytes on the connection, so it must close.
-      if (req.bodyState != Request::BodyState::kComplete) {
-        Response refused = documentError(400, R"({"error":"invalid json"})");
-        refused.closeConnection = true;
-        return refused;
-      }
-      if (!isValidJson(req.body)) return documentError(400, R"({"error":"invalid json"})");
-      if (!atomicWrite(os, path, req.body, beforeReplace).isOk())
-        return documentError(500, R"({"error":"save failed"})");
-      r.setBody(R"({"ok":true})");
+      r.bodySink = std::make_shared<DocumentSave>(os, std::move(path), beforeReplace);
       return r;
     }
-
     r.status = 405;
     // HEAD goes out without a length: its reply never has a body to measure.
     if (req.method != "HEAD") r.set("Content-Length", "0");

@@ -1,7 +1,6 @@
 #include "json_validator.h"
 
 #include <bit>
-#include <cstdint>
 #include <cstring>
 
 namespace kavrel {
@@ -13,11 +12,6 @@ using Byte = unsigned char;
 bool isSpace(Byte c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool isDigit(Byte c) { return c >= '0' && c <= '9'; }
 bool isHex(Byte c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-const Byte* skipSpace(const Byte* p, const Byte* end) {
-  while (p != end && isSpace(*p)) ++p;
-  return p;
-}
 
 // Eight bytes at a time: the offset of the first byte that needs a closer look inside a string (a
 // quote, a backslash or a control character), or 8 when there is none. Each mask below has its
@@ -37,135 +31,217 @@ int firstSpecial(const Byte* p) {
   return 8;
 }
 
-// Scans the rest of a string whose opening quote is already consumed. Returns the byte after the
-// closing quote, or nullptr when the string is malformed or unterminated.
-const Byte* scanString(const Byte* p, const Byte* end) {
-  while (true) {
-    while (end - p >= 8) {
-      int k = firstSpecial(p);
-      p += k;
-      if (k < 8) break;
-    }
-    if (p == end) return nullptr;
-    Byte c = *p++;
-    if (c == '"') return p;
-    if (c < 0x20) return nullptr;
-    if (c != '\\') continue;
-    if (p == end) return nullptr;
-    c = *p++;
-    if (c == 'u') {
-      if (end - p < 4 || !isHex(p[0]) || !isHex(p[1]) || !isHex(p[2]) || !isHex(p[3])) return nullptr;
-      p += 4;
-    } else if (!std::strchr("\"\\/bfnrt", c) || c == 0) {
-      return nullptr;
-    }
-  }
-}
-
-// -? (0 | [1-9][0-9]*) (.[0-9]+)? ([eE][+-]?[0-9]+)?  Returns the byte after it, or nullptr.
-const Byte* scanNumber(const Byte* p, const Byte* end) {
-  if (p != end && *p == '-') ++p;
-  if (p == end) return nullptr;
-  if (*p == '0') {
-    ++p;
-  } else if (isDigit(*p)) {
-    while (p != end && isDigit(*p)) ++p;
-  } else {
-    return nullptr;
-  }
-  if (p != end && *p == '.') {
-    ++p;
-    if (p == end || !isDigit(*p)) return nullptr;
-    while (p != end && isDigit(*p)) ++p;
-  }
-  if (p != end && (*p == 'e' || *p == 'E')) {
-    ++p;
-    if (p != end && (*p == '+' || *p == '-')) ++p;
-    if (p == end || !isDigit(*p)) return nullptr;
-    while (p != end && isDigit(*p)) ++p;
-  }
+const Byte* skipDigits(const Byte* p, const Byte* end) {
+  while (p != end && isDigit(*p)) ++p;
   return p;
-}
-
-const Byte* scanWord(const Byte* p, const Byte* end, std::string_view word) {
-  if (static_cast<std::size_t>(end - p) < word.size() || std::memcmp(p, word.data(), word.size()) != 0) return nullptr;
-  return p + word.size();
 }
 
 }  // namespace
 
 bool isValidJson(std::string_view text) {
-  const Byte* p = reinterpret_cast<const Byte*>(text.data());
-  const Byte* const end = p + text.size();
-  // One entry per open container: true for an object, false for an array.
-  bool inObject[kMaxJsonDepth];
-  int depth = 0;
-  // Saved documents are mostly compact, so look at one byte before calling the space loop.
-  auto space = [&] {
-    if (p != end && *p <= ' ') p = skipSpace(p, end);
-  };
+  JsonValidator v;
+  v.feed(text);
+  return v.finish();
+}
 
-  // A state machine over three states, written with jumps so that each state knows its successor
-  // and no state variable is dispatched on every token.
-  space();
-value:
-  if (p == end) return false;
-  switch (*p) {
-    case '{':
-    case '[': {
-      bool object = *p == '{';
-      if (depth == kMaxJsonDepth) return false;
-      inObject[depth++] = object;
-      ++p;
-      space();
-      if (p != end && *p == (object ? '}' : ']')) {
-        ++p;
-        --depth;
-        goto afterValue;
+// One state per place in the grammar where a piece may end. Each state takes as many bytes as it
+// can in a loop of its own (string bodies and digits are most of a document), and a byte that ends
+// a number is looked at again by the state after it.
+bool JsonValidator::feed(std::string_view piece) {
+  const Byte* p = reinterpret_cast<const Byte*>(piece.data());
+  const Byte* const end = p + piece.size();
+  while (p != end) {
+    switch (state_) {
+      case State::kValue:
+      case State::kValueOrEnd:
+      case State::kKey:
+      case State::kKeyOrEnd:
+      case State::kColon:
+      case State::kAfterValue: {
+        while (p != end && isSpace(*p)) ++p;
+        if (p == end) return true;
+        Byte c = *p++;
+        State s = state_;
+        if (s == State::kAfterValue) {
+          if (depth_ == 0) {
+            state_ = State::kFailed;
+          } else if (c == ',') {
+            state_ = inObject_[depth_ - 1] ? State::kKey : State::kValue;
+          } else if (c == (inObject_[depth_ - 1] ? '}' : ']')) {
+            --depth_;
+          } else {
+            state_ = State::kFailed;
+          }
+          break;
+        }
+        if (s == State::kColon) {
+          state_ = c == ':' ? State::kValue : State::kFailed;
+          break;
+        }
+        if (s == State::kKey || s == State::kKeyOrEnd) {
+          if (c == '"') {
+            inKey_ = true;
+            state_ = State::kString;
+          } else if (c == '}' && s == State::kKeyOrEnd) {
+            --depth_;
+            state_ = State::kAfterValue;
+          } else {
+            state_ = State::kFailed;
+          }
+          break;
+        }
+        if (c == ']' && s == State::kValueOrEnd) {
+          --depth_;
+          state_ = State::kAfterValue;
+          break;
+        }
+        switch (c) {
+          case '{':
+          case '[':
+            if (depth_ == kMaxJsonDepth) {
+              state_ = State::kFailed;
+            } else {
+              inObject_[depth_++] = c == '{';
+              state_ = c == '{' ? State::kKeyOrEnd : State::kValueOrEnd;
+            }
+            break;
+          case '"':
+            inKey_ = false;
+            state_ = State::kString;
+            break;
+          case 't':
+            word_ = "rue";
+            state_ = State::kWord;
+            break;
+          case 'f':
+            word_ = "alse";
+            state_ = State::kWord;
+            break;
+          case 'n':
+            word_ = "ull";
+            state_ = State::kWord;
+            break;
+          case '-':
+            state_ = State::kMinus;
+            break;
+          case '0':
+            state_ = State::kZero;
+            break;
+          default:
+            state_ = isDigit(c) ? State::kInteger : State::kFailed;
+            break;
+        }
+        break;
       }
-      if (object) goto key;
-      goto value;
+
+      case State::kString: {
+        while (true) {
+          while (end - p >= 8) {
+            int k = firstSpecial(p);
+            p += k;
+            if (k < 8) break;
+          }
+          if (p == end) return true;
+          Byte c = *p++;
+          if (c == '"') {
+            state_ = inKey_ ? State::kColon : State::kAfterValue;
+            break;
+          }
+          if (c == '\\') {
+            state_ = State::kEscape;
+            break;
+          }
+          if (c < 0x20) {
+            state_ = State::kFailed;
+            break;
+          }
+        }
+        break;
+      }
+      case State::kEscape: {
+        Byte c = *p++;
+        if (c == 'u') {
+          left_ = 4;
+          state_ = State::kHex;
+        } else {
+          state_ = c != 0 && std::strchr("\"\\/bfnrt", c) ? State::kString : State::kFailed;
+        }
+        break;
+      }
+      case State::kHex:
+        if (!isHex(*p++)) {
+          state_ = State::kFailed;
+        } else if (--left_ == 0) {
+          state_ = State::kString;
+        }
+        break;
+      case State::kWord:
+        if (*p++ != static_cast<Byte>(word_.front())) {
+          state_ = State::kFailed;
+          break;
+        }
+        word_.remove_prefix(1);
+        if (word_.empty()) state_ = State::kAfterValue;
+        break;
+
+      case State::kMinus: {
+        Byte c = *p++;
+        state_ = c == '0' ? State::kZero : isDigit(c) ? State::kInteger : State::kFailed;
+        break;
+      }
+      case State::kInteger:
+      case State::kZero:
+      case State::kFraction:
+        if (state_ != State::kZero) {
+          p = skipDigits(p, end);
+          if (p == end) return true;
+        }
+        if (*p == '.' && state_ != State::kFraction) {
+          ++p;
+          state_ = State::kDot;
+        } else if (*p == 'e' || *p == 'E') {
+          ++p;
+          state_ = State::kExponent;
+        } else {
+          state_ = State::kAfterValue;  // the byte that ended the number is looked at there
+        }
+        break;
+      case State::kDot:
+        state_ = isDigit(*p++) ? State::kFraction : State::kFailed;
+        break;
+      case State::kExponent: {
+        Byte c = *p++;
+        state_ = (c == '+' || c == '-') ? State::kExponentSign : isDigit(c) ? State::kExponentDigits : State::kFailed;
+        break;
+      }
+      case State::kExponentSign:
+        state_ = isDigit(*p++) ? State::kExponentDigits : State::kFailed;
+        break;
+      case State::kExponentDigits:
+        p = skipDigits(p, end);
+        if (p == end) return true;
+        state_ = State::kAfterValue;
+        break;
+
+      case State::kFailed:
+        return false;
     }
-    case '"':
-      p = scanString(p + 1, end);
-      break;
-    case 't':
-      p = scanWord(p, end, "true");
-      break;
-    case 'f':
-      p = scanWord(p, end, "false");
-      break;
-    case 'n':
-      p = scanWord(p, end, "null");
-      break;
+  }
+  return state_ != State::kFailed;
+}
+
+bool JsonValidator::finish() const {
+  if (depth_ != 0) return false;
+  switch (state_) {
+    case State::kAfterValue:
+    case State::kZero:
+    case State::kInteger:
+    case State::kFraction:
+    case State::kExponentDigits:
+      return true;
     default:
-      p = scanNumber(p, end);
-      break;
+      return false;
   }
-  if (!p) return false;
-afterValue:
-  space();
-  if (depth == 0) return p == end;
-  if (p == end) return false;
-  if (*p == ',') {
-    ++p;
-    space();
-    if (inObject[depth - 1]) goto key;
-    goto value;
-  }
-  if (*p != (inObject[depth - 1] ? '}' : ']')) return false;
-  ++p;
-  --depth;
-  goto afterValue;
-key:
-  if (p == end || *p != '"') return false;
-  p = scanString(p + 1, end);
-  if (!p) return false;
-  space();
-  if (p == end || *p != ':') return false;
-  ++p;
-  space();
-  goto value;
 }
 
 }  // namespace kavrel

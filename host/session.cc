@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include <algorithm>
+#include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/string.hpp>
@@ -63,87 +64,134 @@ void Session::readHeader() {
 
 void Session::onHeader(beast::error_code ec) {
   stream_.expires_never();
-  if (ec == http::error::body_limit) return respond(Request::BodyState::kTooLarge);  // told by Content-Length
+  if (ec == http::error::body_limit) {  // told by Content-Length: none of the body is read
+    Response res = callHandler(requestFromHeader(Request::BodyState::kTooLarge));
+    if (res.bodySink) {
+      sink_ = std::move(res.bodySink);
+      return endBody(Request::BodyState::kTooLarge);
+    }
+    return respond(std::move(res), Request::BodyState::kTooLarge);
+  }
   if (ec == http::error::header_limit) return writeRaw(bareReply(431, "431 Request Header Fields Too Large"), true);
   if (ec && isParseError(ec)) return writeRaw(bareReply(400, "400 Bad Request"), true);
   if (ec) return stream_.close();  // timed out, or the client went away
 
+  reply_ = callHandler(requestFromHeader(Request::BodyState::kComplete));
+  sink_ = std::move(reply_.bodySink);
+
   const auto& msg = parser_->get();
   if (!parser_->is_done() && msg.version() >= 11 && beast::iequals(msg[http::field::expect], "100-continue")) {
-    head_ = "HTTP/1.1 100 Continue\r\n\r\n";
-    asio::async_write(stream_, asio::buffer(head_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    out_ = "HTTP/1.1 100 Continue\r\n\r\n";
+    asio::async_write(stream_, asio::buffer(out_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
       if (ec) return self->stream_.close();
-      self->readBody();
+      self->beginBody();
     });
     return;
   }
-  readBody();
+  beginBody();
 }
 
-void Session::readBody() {
-  if (parser_->is_done()) return onBody({});
-  if (auto length = parser_->content_length(); length && !parser_->chunked()) return readSizedBody(*length);
-  http::async_read(stream_, buffer_, *parser_,
-                   [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
-}
-
-// A body of known length (what the client always sends) goes straight from the socket into the
-// request's string in large reads: a 16 MiB save then costs a few system calls instead of hundreds of
-// 64 KiB parser rounds and a second copy. The header parser has already refused a length over kMaxBody.
-// The string is reserved once (so it never moves) but grows only with what arrives, in doubling steps:
-// a client that announces a large body and sends little of it holds little memory.
-void Session::readSizedBody(std::size_t length) {
-  std::string& body = parser_->get().body();
-  body.reserve(length);
-  body.resize(std::min(length, buffer_.size()));
-  buffer_.consume(asio::buffer_copy(asio::buffer(body), buffer_.data()));  // came with the header
-  readBodyStep(length);
-}
-
-void Session::readBodyStep(std::size_t length) {
-  std::string& body = parser_->get().body();
-  const std::size_t have = body.size();
-  if (have == length) return onBody({});
-  const std::size_t step = std::min(length - have, std::max<std::size_t>(64 * 1024, have));
-  body.resize(have + step);
-  auto atMost4MiB = [](const beast::error_code& ec, std::size_t) -> std::size_t { return ec ? 0 : 4u << 20; };
-  asio::async_read(stream_, asio::buffer(body.data() + have, step), atMost4MiB,
-                   [self = shared_from_this(), length](beast::error_code ec, std::size_t) {
-                     if (ec) return self->onBody(ec);
-                     self->readBodyStep(length);
-                   });
-}
-
-void Session::onBody(beast::error_code ec) {
-  if (ec == http::error::body_limit) return respond(Request::BodyState::kTooLarge);
-  respond(ec ? Request::BodyState::kBroken : Request::BodyState::kComplete);
-}
-
-void Session::respond(Request::BodyState bodyState) {
-  auto& msg = parser_->get();
+Request Session::requestFromHeader(Request::BodyState bodyState) {
+  const auto& msg = parser_->get();
   Request req;
   req.method = std::string(msg.method_string());
   req.target = std::string(msg.target());
   for (const auto& field : msg) req.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-  if (bodyState == Request::BodyState::kComplete) req.body = std::move(msg.body());
   req.bodyState = bodyState;
+  return req;
+}
 
-  Response res;
+Response Session::callHandler(const Request& req) {
   try {
-    res = (*handler_)(req);
+    return (*handler_)(req);
   } catch (...) {
-    res = errorReply(500, "500 Internal Server Error");
+    return errorReply(500, "500 Internal Server Error");
   }
+}
 
-  const bool head = req.method == "HEAD";
+// A sink may have to wait its turn (another save of the same document is still arriving); the
+// body is read only once it is ready.
+void Session::beginBody() {
+  if (!sink_) return readBody();
+  sink_->start([self = shared_from_this()] { asio::post(self->stream_.get_executor(), [self] { self->readBody(); }); });
+}
+
+void Session::readBody() {
+  if (parser_->is_done()) return endBody(Request::BodyState::kComplete);
+  piece_.resize(kBodyPiece);
+  if (auto length = parser_->content_length(); length && !parser_->chunked()) {
+    bodyLeft_ = *length;
+    auto early = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), bodyLeft_));  // came with the header
+    takePiece(std::string_view(static_cast<const char*>(buffer_.data().data()), early));
+    buffer_.consume(early);
+    bodyLeft_ -= early;
+    return readSizedPiece();
+  }
+  readChunkedPiece();
+}
+
+// A body of known length (what the client always sends) goes straight from the socket into the
+// piece in large reads: a big save costs a few system calls per piece instead of 64 KiB parser
+// rounds and a second copy. The header parser has already refused a length over kMaxBody.
+void Session::readSizedPiece() {
+  if (bodyLeft_ == 0) return endBody(Request::BodyState::kComplete);
+  auto want = static_cast<std::size_t>(std::min<std::uint64_t>(piece_.size(), bodyLeft_));
+  asio::async_read(stream_, asio::buffer(piece_.data(), want),
+                   [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                     self->takePiece(std::string_view(self->piece_.data(), n));
+                     self->bodyLeft_ -= n;
+                     if (ec) return self->endBody(Request::BodyState::kBroken);
+                     self->readSizedPiece();
+                   });
+}
+
+// A chunked body goes through the parser, which also refuses it once it passes kMaxBody.
+void Session::readChunkedPiece() {
+  auto& body = parser_->get().body();
+  body.data = piece_.data();
+  body.size = piece_.size();
+  body.more = true;
+  http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    auto& body = self->parser_->get().body();
+    self->takePiece(std::string_view(self->piece_.data(), self->piece_.size() - body.size));
+    if (ec == http::error::need_buffer) return self->readChunkedPiece();
+    if (ec == http::error::body_limit) return self->endBody(Request::BodyState::kTooLarge);
+    if (ec) return self->endBody(Request::BodyState::kBroken);
+    self->endBody(Request::BodyState::kComplete);
+  });
+}
+
+void Session::takePiece(std::string_view piece) {
+  if (sink_ && !piece.empty()) sink_->write(piece);
+}
+
+void Session::endBody(Request::BodyState bodyState) {
+  Response res;
+  if (sink_) {
+    try {
+      res = sink_->finish(bodyState);
+    } catch (...) {
+      res = errorReply(500, "500 Internal Server Error");
+    }
+    sink_.reset();
+  } else {
+    res = std::move(reply_);
+  }
+  reply_ = Response();
+  respond(std::move(res), bodyState);
+}
+
+void Session::respond(Response res, Request::BodyState bodyState) {
+  const auto& msg = parser_->get();
+  const unsigned version = msg.version();
+  const bool head = msg.method_string() == "HEAD";
   const bool bodyAllowed = !(res.status / 100 == 1 || res.status == 204 || res.status == 304);
   // An unread body, HTTP/1.0 and the client's own wish all end the connection after this reply.
-  bool close =
-      res.closeConnection || bodyState != Request::BodyState::kComplete || msg.version() < 11 || !msg.keep_alive();
+  bool close = res.closeConnection || bodyState != Request::BodyState::kComplete || version < 11 || !msg.keep_alive();
   // Without a length the body can only be framed by closing the connection after it.
   if (!head && bodyAllowed && !res.header("Content-Length")) close = true;
 
-  std::string out = msg.version() < 11 ? "HTTP/1.0 " : "HTTP/1.1 ";
+  std::string out = version < 11 ? "HTTP/1.0 " : "HTTP/1.1 ";
   out += std::to_string(res.status);
   out += ' ';
   out += http::obsolete_reason(http::int_to_status(static_cast<unsigned>(res.status)));
@@ -154,26 +202,56 @@ void Session::respond(Request::BodyState bodyState) {
     appendHeaderText(out, value);
     out += "\r\n";
   }
-  if (close && msg.version() >= 11 && !res.header("Connection")) out += "Connection: close\r\n";
+  if (close && version >= 11 && !res.header("Connection")) out += "Connection: close\r\n";
   out += "\r\n";
-  if (!head && bodyAllowed) out += res.body;
-  parser_.reset();  // frees the request body before the reply goes out
+  if (!head && bodyAllowed) {
+    out += res.body;
+    source_ = std::move(res.bodySource);
+  }
+  parser_.reset();
+  if (!source_) piece_ = {};  // no body piece is held between requests
   writeRaw(std::move(out), close);
 }
 
 void Session::writeRaw(std::string bytes, bool close) {
-  head_ = std::move(bytes);
-  asio::async_write(
-      stream_, asio::buffer(head_),
-      [self = shared_from_this(), close](beast::error_code ec, std::size_t) { self->onWritten(ec, close); });
+  out_ = std::move(bytes);
+  asio::async_write(stream_, asio::buffer(out_), [self = shared_from_this(), close](beast::error_code ec, std::size_t) {
+    self->onWritten(ec, close);
+  });
 }
 
 void Session::onWritten(beast::error_code ec, bool close) {
-  head_.clear();
-  head_.shrink_to_fit();
+  out_.clear();
+  out_.shrink_to_fit();
   if (ec) return stream_.close();
+  if (source_) return sendPiece(close);
   if (close) return closeGracefully();
   awaitNextRequest();
+}
+
+void Session::sendPiece(bool close) {
+  piece_.resize(kBodyPiece);
+  std::size_t got = 0;
+  Status s = source_->read(piece_, &got);
+  if (!s.isOk()) {
+    source_.reset();
+    piece_ = {};
+    return stream_.close();  // short of its announced length, the reply shows the client it broke off
+  }
+  if (got == 0) {
+    source_.reset();
+    piece_ = {};
+    if (close) return closeGracefully();
+    return awaitNextRequest();
+  }
+  asio::async_write(stream_, asio::buffer(piece_.data(), got),
+                    [self = shared_from_this(), close](beast::error_code ec, std::size_t) {
+                      if (ec) {
+                        self->source_.reset();
+                        return self->stream_.close();
+                      }
+                      self->sendPiece(close);
+                    });
 }
 
 void Session::closeGracefully() {

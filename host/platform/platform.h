@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +31,25 @@ struct FileEntry {
   std::uint64_t bytes = 0;
 };
 
+// A file being written piece by piece. Closing it without flushAndClose() leaves what was written
+// unflushed.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  virtual Status append(std::string_view bytes) = 0;
+  // Flushes everything appended to the disk and closes the file; nothing may be appended afterwards.
+  virtual Status flushAndClose() = 0;
+};
+
+// A file open for reading. It keeps the bytes it had when it was opened even when another file is
+// renamed over its path meanwhile.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // Reads up to out.size() bytes from `offset`; `*got` is 0 at the end of the file.
+  virtual Status readAt(std::uint64_t offset, std::span<char> out, std::size_t* got) = 0;
+};
+
 // The one door to the operating system. Everything above it is portable and is tested against a
 // fake. Paths are std::filesystem paths (wide on Windows, so folders with Bengali letters work);
 // texts crossing this interface are UTF-8.
@@ -48,11 +70,19 @@ class Platform {
   virtual Status readFile(const fs::path& path, std::string* out) = 0;
   // Creates or truncates `path` (mode 0600 where modes exist), writes `bytes` and flushes them to the disk.
   virtual Status writeFlushed(const fs::path& path, std::string_view bytes) = 0;
+  // Creates or truncates `path` (mode 0600 where modes exist) for writing piece by piece.
+  virtual Status openForWriting(const fs::path& path, std::unique_ptr<WritableFile>* out) = 0;
+  // Opens an existing file for reading in pieces, without keeping others from renaming over it or
+  // deleting it. A missing file gives Status::notFound.
+  virtual Status openForReading(const fs::path& path, std::unique_ptr<ReadableFile>* out) = 0;
   // Renames `from` over `to` in one step. On POSIX it also syncs the folder, so the rename survives a power cut.
+  // Status::busy when another program holds `to` open for a moment (Windows only).
   virtual Status replace(const fs::path& from, const fs::path& to) = 0;
   virtual Status removeFile(const fs::path& path) = 0;
   // Sets the permission bits of an existing file where the OS has them; a no-op elsewhere.
   virtual Status setMode(const fs::path& path, unsigned mode) = 0;
+  // Blocks the calling thread for `duration`.
+  virtual void pause(std::chrono::milliseconds duration) = 0;
 
   // Starts `program` with `args` (not including the program itself) in `workingFolder` (empty: inherit).
   // A program named without a folder is looked up through the search path. With `wait` it returns

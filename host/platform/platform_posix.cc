@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "platform.h"
 
@@ -32,6 +33,11 @@ class Fd {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   // Closes now and reports the outcome, which for a written file can carry a late write error.
   int close() {
     int r = ::close(fd_);
@@ -54,6 +60,41 @@ Status writeAll(int fd, std::string_view bytes, const fs::path& path) {
   }
   return Status::ok();
 }
+
+class PosixWritableFile : public WritableFile {
+ public:
+  PosixWritableFile(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
+  Status append(std::string_view bytes) override { return writeAll(fd_.get(), bytes, path_); }
+  Status flushAndClose() override {
+    if (::fsync(fd_.get()) != 0) return posixError(path_, errno);
+    if (fd_.close() != 0) return posixError(path_, errno);
+    return Status::ok();
+  }
+
+ private:
+  Fd fd_;
+  fs::path path_;
+};
+
+// An open descriptor keeps the file's bytes when another file is renamed over its path.
+class PosixReadableFile : public ReadableFile {
+ public:
+  PosixReadableFile(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
+  Status readAt(std::uint64_t offset, std::span<char> out, std::size_t* got) override {
+    while (true) {
+      ssize_t n = ::pread(fd_.get(), out.data(), out.size(), static_cast<off_t>(offset));
+      if (n >= 0) {
+        *got = static_cast<std::size_t>(n);
+        return Status::ok();
+      }
+      if (errno != EINTR) return posixError(path_, errno);  // a folder fails here with EISDIR
+    }
+  }
+
+ private:
+  Fd fd_;
+  fs::path path_;
+};
 
 Status syncFolder(const fs::path& folder) {
   Fd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -169,6 +210,20 @@ class PosixPlatform : public Platform {
 
   Status writeFlushed(const fs::path& path, std::string_view bytes) override { return writeFile(path, bytes, 0600); }
 
+  Status openForWriting(const fs::path& path, std::unique_ptr<WritableFile>* out) override {
+    int fd = -1;
+    if (Status s = openTruncated(path, 0600, &fd); !s.isOk()) return s;
+    *out = std::make_unique<PosixWritableFile>(fd, path);
+    return Status::ok();
+  }
+
+  Status openForReading(const fs::path& path, std::unique_ptr<ReadableFile>* out) override {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return posixError(path, errno);
+    *out = std::make_unique<PosixReadableFile>(fd, path);
+    return Status::ok();
+  }
+
   Status replace(const fs::path& from, const fs::path& to) override {
     if (::rename(from.c_str(), to.c_str()) != 0) return posixError(to, errno);
     return syncFolder(to.parent_path());
@@ -183,6 +238,8 @@ class PosixPlatform : public Platform {
     if (::chmod(path.c_str(), static_cast<mode_t>(mode)) != 0) return posixError(path, errno);
     return Status::ok();
   }
+
+  void pause(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
 
   Status startProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& workingFolder,
                       bool wait) override {
@@ -289,11 +346,19 @@ class PosixPlatform : public Platform {
   }
 
  private:
-  static Status writeFile(const fs::path& path, std::string_view bytes, unsigned mode) {
+  static Status openTruncated(const fs::path& path, unsigned mode, int* out) {
     Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode)));
     if (fd.get() < 0) return posixError(path, errno);
     // The file may have existed with other bits; the mode given at creation does not touch those.
     if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) return posixError(path, errno);
+    *out = fd.release();
+    return Status::ok();
+  }
+
+  static Status writeFile(const fs::path& path, std::string_view bytes, unsigned mode) {
+    int raw = -1;
+    if (Status s = openTruncated(path, mode, &raw); !s.isOk()) return s;
+    Fd fd(raw);
     if (Status s = writeAll(fd.get(), bytes, path); !s.isOk()) return s;
     if (::fsync(fd.get()) != 0) return posixError(path, errno);
     if (fd.close() != 0) return posixError(path, errno);

@@ -121,10 +121,68 @@ class Handle {
   }
   bool valid() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return h_; }
+  // Closes now and reports the outcome.
+  bool close() {
+    bool ok = ::CloseHandle(h_) != 0;
+    h_ = nullptr;
+    return ok;
+  }
 
  private:
   HANDLE h_;
 };
+
+class Win32WritableFile : public WritableFile {
+ public:
+  Win32WritableFile(HANDLE h, fs::path path) : file_(h), path_(std::move(path)) {}
+  Status append(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+      DWORD n = 0;
+      if (!::WriteFile(file_.get(), bytes.data(), chunk, &n, nullptr)) return win32Error(path_, ::GetLastError());
+      bytes.remove_prefix(n);
+    }
+    return Status::ok();
+  }
+  Status flushAndClose() override {
+    if (!::FlushFileBuffers(file_.get())) return win32Error(path_, ::GetLastError());
+    if (!file_.close()) return win32Error(path_, ::GetLastError());
+    return Status::ok();
+  }
+
+ private:
+  Handle file_;
+  fs::path path_;
+};
+
+class Win32ReadableFile : public ReadableFile {
+ public:
+  Win32ReadableFile(HANDLE h, fs::path path) : file_(h), path_(std::move(path)) {}
+  Status readAt(std::uint64_t offset, std::span<char> out, std::size_t* got) override {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD n = 0;
+    DWORD want = static_cast<DWORD>(std::min<std::size_t>(out.size(), 1u << 30));
+    if (!::ReadFile(file_.get(), out.data(), want, &n, &at)) {
+      DWORD err = ::GetLastError();
+      if (err != ERROR_HANDLE_EOF) return win32Error(path_, err);
+      n = 0;
+    }
+    *got = n;
+    return Status::ok();
+  }
+
+ private:
+  Handle file_;
+  fs::path path_;
+};
+
+// A scanner or indexer holding the target open without delete sharing makes a rename fail for a
+// moment with one of these.
+bool isBusyError(DWORD err) {
+  return err == ERROR_SHARING_VIOLATION || err == ERROR_ACCESS_DENIED || err == ERROR_LOCK_VIOLATION;
+}
 
 class Win32Platform : public Platform {
  public:
@@ -208,9 +266,28 @@ class Win32Platform : public Platform {
     return Status::ok();
   }
 
+  Status openForWriting(const fs::path& path, std::unique_ptr<WritableFile>* out) override {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return win32Error(path, ::GetLastError());
+    *out = std::make_unique<Win32WritableFile>(h, path);
+    return Status::ok();
+  }
+
+  // Delete sharing lets a save rename over the file while it is read; the reader keeps the old bytes.
+  Status openForReading(const fs::path& path, std::unique_ptr<ReadableFile>* out) override {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return win32Error(path, ::GetLastError());
+    *out = std::make_unique<Win32ReadableFile>(h, path);
+    return Status::ok();
+  }
+
   Status replace(const fs::path& from, const fs::path& to) override {
-    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return win32Error(to, ::GetLastError());
+    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      DWORD err = ::GetLastError();
+      Status s = win32Error(to, err);
+      return isBusyError(err) ? Status::busy(s.message()) : s;
+    }
     return Status::ok();
   }
 
@@ -220,6 +297,8 @@ class Win32Platform : public Platform {
   }
 
   Status setMode(const fs::path&, unsigned) override { return Status::ok(); }
+
+  void pause(std::chrono::milliseconds duration) override { ::Sleep(static_cast<DWORD>(duration.count())); }
 
   Status startProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& workingFolder,
                       bool wait) override {

@@ -26,13 +26,49 @@ struct FarmOs : FakePlatform {
   FarmOs() { setEnv("HOME", "/home/u"); }
 };
 
-Request request(std::string method, std::string body = "", Request::BodyState state = Request::BodyState::kComplete) {
+const fs::path kTemp = kState.string() + ".tmp";
+
+Request request(std::string method, Request::BodyState state = Request::BodyState::kComplete) {
   Request r;
   r.method = std::move(method);
   r.target = "/api/state";
-  r.body = std::move(body);
   r.bodyState = state;
   return r;
+}
+
+// All of a reply's body, taken from its source when it has one.
+Response drained(Response r) {
+  if (!r.bodySource) return r;
+  std::vector<char> piece(5);  // small, so that even short documents take several pieces
+  while (true) {
+    std::size_t got = 0;
+    Status s = r.bodySource->read(piece, &got);
+    EXPECT_TRUE(s.isOk()) << s.message();
+    if (!s.isOk() || got == 0) break;
+    r.body.append(piece.data(), got);
+  }
+  r.bodySource.reset();
+  return r;
+}
+
+// What the transport does with one request: the body goes to the handler's sink in pieces of
+// `pieceSize` bytes and ends as `end` says; a body refused by its announced length never starts.
+Response transact(const Handler& handler, std::string method, std::string_view body = "",
+                  Request::BodyState end = Request::BodyState::kComplete, std::size_t pieceSize = 4) {
+  Request req = request(std::move(method));
+  if (end == Request::BodyState::kTooLarge && body.empty()) req.bodyState = end;
+  Response r = handler(req);
+  if (r.bodySink) {
+    std::shared_ptr<BodySink> sink = std::move(r.bodySink);
+    if (req.bodyState == Request::BodyState::kComplete) {
+      bool ready = false;
+      sink->start([&] { ready = true; });
+      EXPECT_TRUE(ready) << "no other save was under way";
+      for (std::size_t at = 0; at < body.size(); at += pieceSize) sink->write(body.substr(at, pieceSize));
+    }
+    r = sink->finish(end);
+  }
+  return drained(std::move(r));
 }
 
 std::optional<std::string> header(const Response& r, std::string_view name) {
@@ -76,7 +112,7 @@ TEST(DocumentRoute, Get) {
     SCOPED_TRACE(c.name);
     FarmOs os;
     if (c.stored) os.addFile(kState, *c.stored);
-    Response r = jsonFileHandler(os, "state.json")(request("GET"));
+    Response r = transact(jsonFileHandler(os, "state.json"), "GET");
     expectReply(r, 200, c.reply, false);
     EXPECT_EQ(std::to_string(c.reply.size()), header(r, "Content-Length"));
     EXPECT_EQ(c.stored, os.file(kState)) << "a GET never touches the file";
@@ -87,14 +123,50 @@ TEST(DocumentRoute, Get) {
 TEST(DocumentRoute, GetOfAnUnreadableFileFails) {
   FarmOs os;
   os.addFolder(kState);  // a folder where the file should be
-  expectReply(jsonFileHandler(os, "state.json")(request("GET")), 500, "{\"error\":\"read failed\"}\n", true);
+  expectReply(transact(jsonFileHandler(os, "state.json"), "GET"), 500, "{\"error\":\"read failed\"}\n", true);
 
-  FarmOs locked;
-  locked.addFile(kState, "{}");
-  locked.failOn(Op::readFile, kState);
-  Response r = jsonFileHandler(locked, "state.json")(request("GET"));
-  expectReply(r, 500, "{\"error\":\"read failed\"}\n", true);
-  EXPECT_EQ("24", header(r, "Content-Length"));
+  for (Op op : {Op::openForReading, Op::readAt}) {
+    FarmOs locked;
+    locked.addFile(kState, "{}");
+    locked.failOn(op, kState);
+    Response r = transact(jsonFileHandler(locked, "state.json"), "GET");
+    expectReply(r, 500, "{\"error\":\"read failed\"}\n", true);
+    EXPECT_EQ("24", header(r, "Content-Length"));
+  }
+}
+
+TEST(DocumentRoute, GetOfALargeDocumentIsCheckedAndSentInPieces) {
+  const std::string big = "[\"" + std::string(3 << 20, 'x') + "\",1]";
+  struct Case {
+    const char* name;
+    std::string stored;
+    std::string reply;
+  };
+  const Case kCases[] = {
+      {"valid", big, big},
+      {"spoilt past the first megabyte", big.substr(0, big.size() - 1) + ",", "null"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FarmOs os;
+    os.addFile(kState, c.stored);
+    Response r = jsonFileHandler(os, "state.json")(request("GET"));
+    EXPECT_EQ(c.reply.size() > 100, r.bodySource != nullptr) << "a document is sent from its file, not held";
+    r = drained(std::move(r));
+    EXPECT_EQ(c.reply.size(), r.body.size());
+    EXPECT_TRUE(c.reply == r.body);
+    EXPECT_EQ(std::to_string(c.reply.size()), header(r, "Content-Length"));
+  }
+}
+
+TEST(DocumentRoute, AReadKeepsTheBytesItCheckedWhenASaveReplacesTheFile) {
+  FarmOs os;
+  os.addFile(kState, R"(["old"])");
+  Handler handler = jsonFileHandler(os, "state.json");
+  Response reading = handler(request("GET"));
+  ASSERT_EQ(200, transact(handler, "POST", R"(["new", "and longer"])").status);
+  EXPECT_EQ(R"(["old"])", drained(std::move(reading)).body);
+  EXPECT_EQ(R"(["new", "and longer"])", transact(handler, "GET").body);
 }
 
 TEST(DocumentRoute, Post) {
@@ -118,23 +190,25 @@ TEST(DocumentRoute, Post) {
       {"a trailing comma", "[1,]", Request::BodyState::kComplete, 400},
       {"a byte-order mark", "\xef\xbb\xbf{}", Request::BodyState::kComplete, 400},
       {"a NUL after the value", "{}\0"s, Request::BodyState::kComplete, 400},
-      // The transport stops reading at the size limit: what it kept may be valid on its own
+      // The transport stops reading at the size limit: what came before may be valid on its own
       // (digits), and must still not be stored.
       {"too large, valid prefix", "11111111", Request::BodyState::kTooLarge, 400},
+      {"too large by its announced length", "", Request::BodyState::kTooLarge, 400},
       {"broken off, valid prefix", "[1]", Request::BodyState::kBroken, 400},
+      {"invalid early in a long body", "[1,]" + std::string(100, ' '), Request::BodyState::kComplete, 400},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     FarmOs os;
     os.addFile(kState, "\"before\"");
     Handler handler = jsonFileHandler(os, "state.json");
-    Response r = handler(request("POST", c.body, c.state));
+    Response r = transact(handler, "POST", c.body, c.state);
     if (c.status == 200) {
       expectReply(r, 200, kFull, false);
       EXPECT_EQ("11", header(r, "Content-Length"));
       EXPECT_EQ(c.body, os.file(kState)) << "stored byte for byte";
       EXPECT_EQ(0600u, os.modes.at(kState));
-      expectReply(handler(request("GET")), 200, c.body, false);
+      expectReply(transact(handler, "GET"), 200, c.body, false);
     } else {
       expectReply(r, 400, kInvalid, true);
       EXPECT_EQ("25", header(r, "Content-Length"));
@@ -142,8 +216,25 @@ TEST(DocumentRoute, Post) {
       // An unread rest of the body is still on the connection.
       EXPECT_EQ(c.state != Request::BodyState::kComplete, r.closeConnection);
     }
-    EXPECT_FALSE(os.exists(kState.string() + ".tmp"));
+    EXPECT_FALSE(os.exists(kTemp));
   }
+}
+
+// The body goes into the temporary file as it arrives, and the document changes only at its end.
+TEST(DocumentRoute, PostStreamsIntoTheTemporaryFile) {
+  FarmOs os;
+  os.addFile(kState, "\"before\"");
+  Response r = jsonFileHandler(os, "state.json")(request("POST"));
+  ASSERT_NE(nullptr, r.bodySink);
+  r.bodySink->start([] {});
+  r.bodySink->write(R"({"a":[1,)");
+  r.bodySink->write(R"(2]})");
+  EXPECT_EQ(R"({"a":[1,2]})", os.file(kTemp));
+  EXPECT_EQ("\"before\"", os.file(kState));
+  r.bodySink->write(",");
+  EXPECT_FALSE(os.exists(kTemp)) << "an invalid body is dropped as soon as it is seen";
+  EXPECT_EQ(400, r.bodySink->finish(Request::BodyState::kComplete).status);
+  EXPECT_EQ("\"before\"", os.file(kState));
 }
 
 TEST(DocumentRoute, PostThatCannotBeSavedFails) {
@@ -151,22 +242,94 @@ TEST(DocumentRoute, PostThatCannotBeSavedFails) {
     const char* name;
     Op op;
   };
-  for (const Case& c : {Case{"temporary file", Op::writeFlushed}, Case{"rename", Op::replace}}) {
+  const Case kCases[] = {{"opening the temporary file", Op::openForWriting},
+                         {"writing", Op::append},
+                         {"flushing", Op::flushAndClose},
+                         {"rename", Op::replace}};
+  for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     FarmOs os;
     os.addFile(kState, "[1]");
     os.failNext(Op::createFolders);  // dataPath's own attempt is ignored; the write meets the next one
     os.failNext(c.op);
-    Response r = jsonFileHandler(os, "state.json")(request("POST", "[2]"));
+    Response r = transact(jsonFileHandler(os, "state.json"), "POST", "[2, 3, 4]");
     expectReply(r, 500, "{\"error\":\"save failed\"}\n", true);
     EXPECT_EQ("24", header(r, "Content-Length"));
     EXPECT_EQ("[1]", os.file(kState));
+    EXPECT_FALSE(os.exists(kTemp));
   }
   FarmOs noFolder;
   noFolder.failOn(Op::createFolders, kRoot / "data");
-  expectReply(jsonFileHandler(noFolder, "state.json")(request("POST", "[2]")), 500, "{\"error\":\"save failed\"}\n",
+  expectReply(transact(jsonFileHandler(noFolder, "state.json"), "POST", "[2]"), 500, "{\"error\":\"save failed\"}\n",
               true);
   EXPECT_EQ(kNone, noFolder.file(kState));
+}
+
+TEST(DocumentRoute, ADiskThatFillsUpMidwayKeepsTheOldDocumentThroughACrash) {
+  FarmOs os;
+  os.addFile(kState, "[1]");
+  os.fileSizeLimit = 10;
+  expectReply(transact(jsonFileHandler(os, "state.json"), "POST", R"(["a long document"])"), 500,
+              "{\"error\":\"save failed\"}\n", true);
+  EXPECT_FALSE(os.exists(kTemp));
+  os.crash();
+  EXPECT_EQ("[1]", os.file(kState));
+  EXPECT_FALSE(os.exists(kTemp));
+}
+
+// Another program (a virus scanner, an indexer) may hold the document open for a moment.
+TEST(DocumentRoute, ARenameRefusedAsBusyIsTriedAgainForAboutASecond) {
+  struct Case {
+    const char* name;
+    int busy;
+    int status;
+    std::string stored;
+    std::chrono::milliseconds paused;
+  };
+  const Case kCases[] = {
+      {"busy twice", 2, 200, "[2]", std::chrono::milliseconds(100)},
+      {"busy for longer", 1000, 500, "[1]", std::chrono::milliseconds(1000)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FarmOs os;
+    os.addFile(kState, "[1]");
+    os.busyReplaces = c.busy;
+    EXPECT_EQ(c.status, transact(jsonFileHandler(os, "state.json"), "POST", "[2]").status);
+    EXPECT_EQ(c.stored, os.file(kState));
+    EXPECT_FALSE(os.exists(kTemp));
+    EXPECT_EQ(c.paused, os.paused);
+  }
+  FakePlatform os;
+  os.failNext(Op::replace);
+  EXPECT_FALSE(atomicWrite(os, "/d/state.json", "[1]").isOk());
+  EXPECT_EQ(std::chrono::milliseconds(0), os.paused) << "only a busy target is worth waiting for";
+}
+
+// A save that arrives while another save of the same document is still arriving waits for it to
+// end, so the two never share the temporary file.
+TEST(DocumentRoute, SavesOfOneDocumentTakeTurns) {
+  FarmOs os;
+  Handler handler = jsonFileHandler(os, "state.json");
+  Response first = handler(request("POST")), second = handler(request("POST"));
+  bool firstReady = false, secondReady = false;
+  first.bodySink->start([&] { firstReady = true; });
+  second.bodySink->start([&] { secondReady = true; });
+  EXPECT_TRUE(firstReady);
+  EXPECT_FALSE(secondReady);
+  first.bodySink->write(R"(["first"])");
+  EXPECT_EQ(200, first.bodySink->finish(Request::BodyState::kComplete).status);
+  EXPECT_TRUE(secondReady) << "the first save's end hands the turn on";
+  EXPECT_EQ(R"(["first"])", os.file(kState));
+  second.bodySink->write(R"(["second"])");
+  EXPECT_EQ(200, second.bodySink->finish(Request::BodyState::kComplete).status);
+  EXPECT_EQ(R"(["second"])", os.file(kState));
+
+  // A save that never got to its body (the client went away) gives the turn back too.
+  Response abandoned = handler(request("POST"));
+  abandoned.bodySink->start([] {});
+  abandoned.bodySink.reset();
+  EXPECT_EQ(200, transact(handler, "POST", "[3]").status);
 }
 
 TEST(DocumentRoute, OtherMethodsAreRefused) {
@@ -175,7 +338,7 @@ TEST(DocumentRoute, OtherMethodsAreRefused) {
   Handler handler = jsonFileHandler(os, "state.json");
   for (const char* method : {"HEAD", "PUT", "DELETE", "OPTIONS", "PATCH", "TRACE", "get", "post", "FOO"}) {
     SCOPED_TRACE(method);
-    Response r = handler(request(method, "[9]"));
+    Response r = transact(handler, method, "[9]");
     expectReply(r, 405, "", false);
     // A HEAD reply goes out without a length; every other one says its body is empty.
     EXPECT_EQ(std::string(method) == "HEAD" ? kNone : std::optional<std::string>("0"), header(r, "Content-Length"));
@@ -186,10 +349,10 @@ TEST(DocumentRoute, OtherMethodsAreRefused) {
 TEST(DocumentRoute, DocumentsAreIndependent) {
   FarmOs os;
   Handler state = jsonFileHandler(os, "state.json"), account = jsonFileHandler(os, "account.json");
-  EXPECT_EQ(200, state(request("POST", R"({"farm":1})")).status);
-  EXPECT_EQ(200, account(request("POST", R"({"name":"রহিম"})")).status);
-  EXPECT_EQ(R"({"farm":1})", state(request("GET")).body);
-  EXPECT_EQ(R"({"name":"রহিম"})", account(request("GET")).body);
+  EXPECT_EQ(200, transact(state, "POST", R"({"farm":1})").status);
+  EXPECT_EQ(200, transact(account, "POST", R"({"name":"রহিম"})").status);
+  EXPECT_EQ(R"({"farm":1})", transact(state, "GET").body);
+  EXPECT_EQ(R"({"name":"রহিম"})", transact(account, "GET").body);
 }
 
 TEST(AtomicWrite, ReplacesTheTargetAndLeavesNoTemporaryFile) {
@@ -328,9 +491,9 @@ TEST_F(RealDisk, HandlerServesTheDocument) {
   Platform& os = systemPlatform();
   ::setenv("LOCALAPPDATA", dir_.c_str(), 1);
   Handler handler = jsonFileHandler(os, "state.json");
-  EXPECT_EQ("null", handler(request("GET")).body);
-  EXPECT_EQ(200, handler(request("POST", "{\"a\":\"ডিম\"}\n")).status);
-  EXPECT_EQ("{\"a\":\"ডিম\"}\n", handler(request("GET")).body);
+  EXPECT_EQ("null", transact(handler, "GET").body);
+  EXPECT_EQ(200, transact(handler, "POST", "{\"a\":\"ডিম\"}\n").status);
+  EXPECT_EQ("{\"a\":\"ডিম\"}\n", transact(handler, "GET").body);
   const fs::path data = dir_ / "Trevano" / "PoultryFarm" / "data";
   EXPECT_EQ("{\"a\":\"ডিম\"}\n", slurp(data / "state.json"));
   EXPECT_EQ(0700u, modeOf(data));
@@ -338,7 +501,7 @@ TEST_F(RealDisk, HandlerServesTheDocument) {
 
   fs::remove(data / "state.json");
   fs::create_directory(data / "state.json");  // unreadable as a file
-  EXPECT_EQ(500, handler(request("GET")).status);
+  EXPECT_EQ(500, transact(handler, "GET").status);
   ::unsetenv("LOCALAPPDATA");
 }
 

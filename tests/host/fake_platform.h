@@ -5,6 +5,7 @@
 // Every method is safe to call from several threads; the public maps are for a test to set up and
 // inspect while no other thread uses the fake.
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -24,6 +25,11 @@ enum class Op {
   createFolders,
   readFile,
   writeFlushed,
+  openForWriting,
+  append,
+  flushAndClose,
+  openForReading,
+  readAt,
   replace,
   removeFile,
   setMode,
@@ -58,14 +64,21 @@ class FakePlatform : public Platform {
   int exitStatus = 0;
   // When true, writing, copying or renaming into a folder that does not exist fails, as on a real disk.
   bool requireFolders = true;
-  // Time spent inside writeFlushed, to widen the window in which concurrent writers could meet.
+  // Time spent inside writeFlushed and each append, to widen the window in which concurrent writers could meet.
   std::chrono::microseconds writeDelay{0};
-  // Counts writeFlushed or replace calls that began while another one on the same path was running.
+  // Counts writes (writeFlushed, or a file open for writing) and replace calls that began while
+  // another write of the same path was running.
   int overlaps = 0;
   // The wall clock that localTime() reads; tests move it by hand.
   LocalTime clock{2026, 1, 1, 9, 0};
   // What knownDocumentsFolder() answers.
   std::optional<fs::path> knownDocuments;
+  // A file may grow to this many bytes; an append past it writes what fits and fails, as on a full disk.
+  std::size_t fileSizeLimit = SIZE_MAX;
+  // The next this many replace calls fail with Status::busy, as when another program holds the target open.
+  int busyReplaces = 0;
+  // The sum of every pause() asked for; the fake does not sleep.
+  std::chrono::milliseconds paused{0};
 
   // Makes the next call of `op` fail (each call of failNext adds one failure).
   void failNext(Op op) {
@@ -176,10 +189,38 @@ class FakePlatform : public Platform {
     return Status::ok();
   }
 
+  Status openForWriting(const fs::path& path, std::unique_ptr<WritableFile>* out) override {
+    std::lock_guard lock(mu_);
+    fs::path p = path.lexically_normal();
+    if (shouldFail(Op::openForWriting, p)) return injected("openForWriting", p);
+    if (Status s = checkWritable(p); !s.isOk()) return s;
+    if (busy_[p]++ > 0) ++overlaps;
+    files[p].clear();
+    flushed.erase(p);  // a truncation that a crash would not undo is not modelled
+    modes[p] = 0600;
+    *out = std::make_unique<Writer>(*this, p);
+    return Status::ok();
+  }
+
+  Status openForReading(const fs::path& path, std::unique_ptr<ReadableFile>* out) override {
+    std::lock_guard lock(mu_);
+    fs::path p = path.lexically_normal();
+    if (shouldFail(Op::openForReading, p)) return injected("openForReading", p);
+    if (folders.contains(p)) return Status::ioError(utf8FromPath(p) + ": is a folder");
+    auto it = files.find(p);
+    if (it == files.end()) return Status::notFound(utf8FromPath(p) + ": no such file");
+    *out = std::make_unique<Reader>(*this, p, it->second);
+    return Status::ok();
+  }
+
   Status replace(const fs::path& from, const fs::path& to) override {
     std::lock_guard lock(mu_);
     fs::path f = from.lexically_normal(), t = to.lexically_normal();
     if (shouldFail(Op::replace, f) || shouldFail(Op::replace, t)) return injected("replace", t);
+    if (busyReplaces > 0) {
+      --busyReplaces;
+      return Status::busy(utf8FromPath(t) + ": held open by another program");
+    }
     if (busy_[f] > 0) ++overlaps;  // renaming a file that another writer is still filling
     auto it = files.find(f);
     if (it == files.end()) return Status::notFound(utf8FromPath(f) + ": no such file");
@@ -214,6 +255,11 @@ class FakePlatform : public Platform {
     if (!files.contains(p) && !folders.contains(p)) return Status::notFound(utf8FromPath(p) + ": no such file");
     modes[p] = mode;
     return Status::ok();
+  }
+
+  void pause(std::chrono::milliseconds duration) override {
+    std::lock_guard lock(mu_);
+    paused += duration;
   }
 
   Status startProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& workingFolder,
@@ -281,6 +327,64 @@ class FakePlatform : public Platform {
   }
 
  private:
+  // Appended bytes are visible at once and reach `flushed` only with flushAndClose().
+  class Writer : public WritableFile {
+   public:
+    Writer(FakePlatform& os, fs::path path) : os_(os), path_(std::move(path)) {}
+    ~Writer() override { close(); }
+    Status append(std::string_view bytes) override {
+      if (os_.writeDelay.count() > 0) std::this_thread::sleep_for(os_.writeDelay);
+      std::lock_guard lock(os_.mu_);
+      if (os_.shouldFail(Op::append, path_)) return injected("append", path_);
+      std::string& file = os_.files[path_];
+      std::size_t room = os_.fileSizeLimit - std::min(os_.fileSizeLimit, file.size());
+      file.append(bytes.substr(0, room));
+      if (bytes.size() > room) return Status::ioError(utf8FromPath(path_) + ": no space left on the disk");
+      return Status::ok();
+    }
+    Status flushAndClose() override {
+      std::lock_guard lock(os_.mu_);
+      if (os_.shouldFail(Op::flushAndClose, path_)) return injected("flushAndClose", path_);
+      if (auto it = os_.files.find(path_); it != os_.files.end()) os_.flushed[path_] = it->second;
+      closeLocked();
+      return Status::ok();
+    }
+
+   private:
+    void close() {
+      std::lock_guard lock(os_.mu_);
+      closeLocked();
+    }
+    void closeLocked() {
+      if (open_) --os_.busy_[path_];
+      open_ = false;
+    }
+    FakePlatform& os_;
+    fs::path path_;
+    bool open_ = true;
+  };
+
+  // Keeps the bytes the file had when it was opened.
+  class Reader : public ReadableFile {
+   public:
+    Reader(FakePlatform& os, fs::path path, std::string bytes)
+        : os_(os), path_(std::move(path)), bytes_(std::move(bytes)) {}
+    Status readAt(std::uint64_t offset, std::span<char> out, std::size_t* got) override {
+      {
+        std::lock_guard lock(os_.mu_);
+        if (os_.shouldFail(Op::readAt, path_)) return injected("readAt", path_);
+      }
+      std::size_t from = std::min<std::size_t>(offset, bytes_.size());
+      *got = bytes_.copy(out.data(), out.size(), from);
+      return Status::ok();
+    }
+
+   private:
+    FakePlatform& os_;
+    fs::path path_;
+    std::string bytes_;
+  };
+
   bool shouldFail(Op op, const fs::path& path) {
     if (failOn_.contains({op, path})) return true;
     for (auto it = failNext_.begin(); it != failNext_.end(); ++it)

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace kavrel {
 namespace {
@@ -19,13 +21,14 @@ std::string repeat(std::string_view part, int n) {
 std::string nestedArrays(int depth) { return repeat("[", depth) + repeat("]", depth); }
 std::string nestedObjects(int depth) { return repeat(R"({"a":)", depth) + "0" + repeat("}", depth); }
 
-TEST(JsonValidator, Bodies) {
+struct Case {
+  std::string body;
+  bool valid;
+};
+
+const std::vector<Case>& bodyCases() {
   using namespace std::string_literals;
-  struct Case {
-    std::string body;
-    bool valid;
-  };
-  const Case kCases[] = {
+  static const std::vector<Case> kCases = {
       // every kind of value, alone and with each surrounding space byte
       {"{}", true},
       {"[]", true},
@@ -119,8 +122,51 @@ TEST(JsonValidator, Bodies) {
       {"\"" + repeat("abcdefg", 9) + "\n" + repeat("x", 13) + "\"", false},
       {"\"" + repeat("abcdefg", 9), false},
       {"[\"" + repeat("\xe0\xa6\x95", 40) + "\"]", true},
+      // everything at once, for the pieces below to cut anywhere
+      {" {\"k\\u00E9y\" :\r\n[-0.5e+10, 0, 12E-3, true,false ,null,\"\\\"\\\\\\/\\b\\uD83D\\ude00\"],\"\":{}}\t", true},
+      {"[-0.5e+10, 12E-3, true, nul]", false},
+      {"[\"\\u00E9\", \"\\u00G9\"]", false},
   };
-  for (const Case& c : kCases) EXPECT_EQ(c.valid, isValidJson(c.body)) << '"' << c.body << '"';
+  return kCases;
+}
+
+// What a validator answers when `text` is fed in pieces that end at `cuts` (ascending offsets).
+bool validInPieces(std::string_view text, const std::vector<std::size_t>& cuts) {
+  JsonValidator v;
+  std::size_t from = 0;
+  for (std::size_t cut : cuts) {
+    v.feed(text.substr(from, cut - from));
+    from = cut;
+  }
+  v.feed(text.substr(from));
+  return v.finish();
+}
+
+TEST(JsonValidator, Bodies) {
+  for (const Case& c : bodyCases()) EXPECT_EQ(c.valid, isValidJson(c.body)) << '"' << c.body << '"';
+}
+
+// A piece may end anywhere: inside an escape, a \u sequence, a number, a literal or a run of spaces.
+TEST(JsonValidator, PiecesCutAnywhereGiveTheAnswerOfTheWholeText) {
+  for (const Case& c : bodyCases()) {
+    for (std::size_t at = 0; at <= c.body.size(); ++at)
+      ASSERT_EQ(c.valid, validInPieces(c.body, {at})) << '"' << c.body << "\" cut at " << at;
+    std::vector<std::size_t> everyByte(c.body.size());
+    for (std::size_t i = 0; i < everyByte.size(); ++i) everyByte[i] = i;
+    EXPECT_EQ(c.valid, validInPieces(c.body, everyByte)) << '"' << c.body << "\" one byte at a time";
+  }
+  std::string deep = nestedObjects(kMaxJsonDepth);
+  EXPECT_TRUE(validInPieces(deep, {1, deep.size() / 2, deep.size() - 1}));
+  EXPECT_FALSE(validInPieces(nestedArrays(kMaxJsonDepth + 1), {kMaxJsonDepth}));
+}
+
+TEST(JsonValidator, AFailureIsFinal) {
+  JsonValidator v;
+  EXPECT_TRUE(v.feed("[1,"));
+  EXPECT_FALSE(v.feed("]"));
+  EXPECT_TRUE(v.failed());
+  EXPECT_FALSE(v.feed("2]"));
+  EXPECT_FALSE(v.finish());
 }
 
 TEST(JsonValidator, NestingIsLimitedToTenThousandLevels) {
@@ -276,6 +322,9 @@ TEST(JsonValidator, AgreesWithAReferenceParserOnMutatedDocuments) {
     }
     bool expected = ReferenceParser(doc).valid();
     ASSERT_EQ(expected, isValidJson(doc)) << '"' << doc << '"';
+    std::vector<std::size_t> cuts = {rng() % (doc.size() + 1), rng() % (doc.size() + 1)};
+    std::sort(cuts.begin(), cuts.end());
+    ASSERT_EQ(expected, validInPieces(doc, cuts)) << '"' << doc << "\" cut at " << cuts[0] << ", " << cuts[1];
     ++checked;
     valid += expected;
   }

@@ -86,5 +86,34 @@ TEST_F(SystemPlatform, Files) {
   EXPECT_FALSE(os_.replace(deep / "g", deep / "f").isOk());
 }
 
+TEST_F(SystemPlatform, FilesInPieces) {
+  const fs::path f = dir_ / "f", g = dir_ / "g";
+  std::unique_ptr<WritableFile> out;
+  ASSERT_TRUE(os_.openForWriting(f, &out).isOk());
+  ASSERT_TRUE(out->append("[\"old").isOk());
+  ASSERT_TRUE(out->append("\"]").isOk());
+  ASSERT_TRUE(out->flushAndClose().isOk());
+  EXPECT_EQ("[\"old\"]", slurp(f));
+  EXPECT_EQ(fs::perms(0600), fs::status(f).permissions());
+
+  std::unique_ptr<ReadableFile> in;
+  ASSERT_TRUE(os_.openForReading(f, &in).isOk());
+  ASSERT_TRUE(os_.writeFlushed(g, "[\"new\"]").isOk());
+  ASSERT_TRUE(os_.replace(g, f).isOk()) << "a file being read can be replaced";
+  char piece[4];
+  std::string seen;
+  for (std::size_t got = 1; got > 0;) {
+    ASSERT_TRUE(in->readAt(seen.size(), piece, &got).isOk());
+    seen.append(piece, got);
+  }
+  EXPECT_EQ("[\"old\"]", seen) << "the reader keeps the bytes it opened";
+  EXPECT_EQ("[\"new\"]", slurp(f));
+
+  ASSERT_TRUE(os_.openForWriting(f, &out).isOk());
+  EXPECT_EQ("", slurp(f)) << "opening for writing truncates";
+  EXPECT_TRUE(os_.openForReading(dir_ / "none", &in).isNotFound());
+  EXPECT_FALSE(os_.openForWriting(dir_ / "no-folder" / "f", &out).isOk());
+}
+
 }  // namespace
 }  // namespace kavrel

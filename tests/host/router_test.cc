@@ -70,7 +70,6 @@ TEST(Heartbeat, OkToEveryMethodWithoutRanges) {
   for (const char* method : {"GET", "POST", "PUT", "DELETE", "OPTIONS", "PATCH", "FOO"}) {
     Request req = request(method, "/api/heartbeat");
     req.headers = {{"Range", "bytes=0-0"}};
-    req.body = "whatever";
     Response r = fixture().route(req);
     EXPECT_EQ(200, r.status) << method;
     EXPECT_EQ("ok", r.body) << method;

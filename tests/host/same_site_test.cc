@@ -50,7 +50,6 @@ TEST(SameSite, ForeignRequestNeverReachesTheDocument) {
   req.method = "POST";
   req.target = "/api/state";
   req.headers = {{"Host", "127.0.0.1:17852"}, {"Origin", "https://evil.example"}};
-  req.body = "{}";
   Response r = guarded(req);
   EXPECT_EQ(0, calls);
   EXPECT_EQ(403, r.status);

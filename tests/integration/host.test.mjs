@@ -204,9 +204,33 @@ describe('documents', () => {
     assert.equal(readFileSync(join(dataDir, 'account.json'), 'utf8'), '{}');
   });
 
-  test('a body longer than 32 MiB is refused whole and the connection closes', async () => {
+  test('a save that arrives while another is still arriving waits its turn, and the host serves meanwhile', async () => {
+    const first = '["first",' + '1,'.repeat(100000) + '1]';
+    const conn = rawConnection();
+    await conn.opened;
+    conn.socket.write(`POST /api/state HTTP/1.1\r\nHost: ${ADDRESS}\r\nContent-Length: ${first.length}\r\n\r\n`);
+    conn.socket.write(first.slice(0, 1000));
+    await waitFor(() => existsSync(join(dataDir, 'state.json.tmp')), 'the first save to begin');
+    // The first save holds the document's turn; both serving threads must stay free for others.
+    const second = request({ method: 'POST', path: '/api/state', body: '["second"]' });
+    for (let i = 0; i < 3; i++) assert.equal((await request({ path: '/api/heartbeat' })).status, 200);
+    conn.socket.write(first.slice(1000));
+    await conn.until((t) => t.includes('{"ok":true}'));
+    conn.socket.destroy();
+    assert.equal((await second).status, 200);
+    assert.equal(readFileSync(join(dataDir, 'state.json'), 'utf8'), '["second"]');
+    assert.equal(existsSync(join(dataDir, 'state.json.tmp')), false);
+
+    const bodies = ['a', 'b', 'c', 'd'].map((c) => JSON.stringify([c.repeat(3 << 20)]));
+    const replies = await Promise.all(bodies.map((body) => request({ method: 'POST', path: '/api/state', body })));
+    assert.deepEqual(replies.map((r) => r.status), [200, 200, 200, 200]);
+    assert.ok(bodies.includes(readFileSync(join(dataDir, 'state.json'), 'utf8')), 'one whole document');
+    assert.equal(existsSync(join(dataDir, 'state.json.tmp')), false);
+  });
+
+  test('a body longer than 256 MiB is refused whole and the connection closes', async () => {
     const before = readFileSync(join(dataDir, 'state.json'), 'utf8');
-    const limit = 32 * 1024 * 1024;
+    const limit = 256 * 1024 * 1024;
     const cases = [
       ['valid prefix', Buffer.concat([Buffer.alloc(limit, '1'), Buffer.from('xyz')]), {}],
       ['open arrays', Buffer.alloc(limit + 1024 * 1024, '['), {}],
@@ -219,10 +243,33 @@ describe('documents', () => {
       assert.equal(r.headers.connection, 'close', name);
       assert.equal(readFileSync(join(dataDir, 'state.json'), 'utf8'), before, name);
     }
-    // Exactly the limit is still a document.
+
+    // Chunks that pass the limit only after most of the body went into the temporary file.
+    const conn = rawConnection();
+    await conn.opened;
+    conn.socket.write('POST /api/state HTTP/1.1\r\nHost: 127.0.0.1:17852\r\nTransfer-Encoding: chunked\r\n\r\n');
+    const chunk = Buffer.alloc(16 * 1024 * 1024, '1');
+    for (let sent = 0; sent <= limit; sent += chunk.length) {
+      if (conn.closedAt !== null || /\r\n\r\n/.test(conn.text())) break;
+      conn.socket.write(`${chunk.length.toString(16)}\r\n`);
+      conn.socket.write(chunk);
+      if (!conn.socket.write('\r\n')) await Promise.race([new Promise((resolve) => conn.socket.once('drain', resolve)), conn.closed]);
+    }
+    await conn.until((t) => /\r\n\r\n.*\n$/s.test(t), 30000);
+    const [reply] = parseReplies(conn.text());
+    assert.equal(reply.status, 400);
+    assert.equal(reply.headers.connection, 'close');
+    conn.socket.destroy();
+    assert.equal(readFileSync(join(dataDir, 'state.json'), 'utf8'), before);
+    assert.equal(existsSync(join(dataDir, 'state.json.tmp')), false, 'the temporary file is gone');
+
+    // Exactly the limit is still a document, and it reads back whole.
     const full = Buffer.alloc(limit, '1');
     assert.equal((await request({ method: 'POST', path: '/api/state', body: full })).status, 200);
     assert.equal(statSync(join(dataDir, 'state.json')).size, limit);
+    const read = await request({ path: '/api/state' });
+    assert.equal(read.headers['content-length'], String(limit));
+    assert.ok(read.body.equals(full), 'read back byte for byte');
   });
 });
 

@@ -106,6 +106,37 @@ test('a saved document lands under LOCALAPPDATA and reads back', { skip }, async
   assert.equal(existsSync(join(lad, 'Trevano', 'PoultryFarm', 'data', 'account.json')), false);
 });
 
+// A virus scanner or an indexer may hold state.json open without delete sharing for a moment: the
+// rename that puts a save in place is tried again for about a second, and then given up.
+test('a save waits out a short hold on the document and gives up on a long one', { skip }, async () => {
+  const state = join(lad, 'Trevano', 'PoultryFarm', 'data', 'state.json');
+  const headers = { Host: ADDRESS, Origin: `http://${ADDRESS}` };
+  const holder = join(dir, 'hold_file.exe');
+  const cc = spawnSync(CC, ['-O2', '-municode', '-o', holder, new URL('hold_file.c', import.meta.url).pathname],
+    { stdio: 'inherit' });
+  assert.equal(cc.status, 0, `${CC} could not build the file holder`);
+  const hold = async (ms) => {
+    const ready = join(dir, `held-${ms}`);
+    const child = run('wine', [holder, windowsPath(state), String(ms), windowsPath(ready)], env);
+    await waitFor(() => existsSync(ready), 'the hold to begin', 20000);
+    return child;
+  };
+
+  let held = await hold(500);
+  const saved = await request({ method: 'POST', path: '/api/state', headers, body: '["after a short hold"]' });
+  assert.equal(saved.status, 200);
+  assert.equal(readFileSync(state, 'utf8'), '["after a short hold"]');
+  assert.equal((await held.ended).code, 0);
+
+  held = await hold(6000);
+  const refused = await request({ method: 'POST', path: '/api/state', headers, body: '["during a long hold"]' });
+  assert.equal(refused.status, 500);
+  assert.equal(refused.body.toString(), '{"error":"save failed"}\n');
+  assert.equal(readFileSync(state, 'utf8'), '["after a short hold"]');
+  assert.equal(existsSync(`${state}.tmp`), false, 'no temporary file is left');
+  assert.equal((await held.ended).code, 0);
+});
+
 test('opens Edge in app mode, and once more for a second start', { skip }, async () => {
   const first = await linesOf(edgeLog, 1, 'the window of the serving start');
   assert.equal(first.length, 1);
