@@ -55,7 +55,7 @@ class BackupKeeper {
   BackupKeeper& operator=(const BackupKeeper&) = delete;
   ~BackupKeeper();
 
-  // Called with the document's path while its write lock is held, just before a save replaces it.
+  // Called with the document's path while the save holds the document's turn, just before it replaces it.
   // Takes one hard link at most, and never fails the save.
   void beforeReplace(const fs::path& target);
 
