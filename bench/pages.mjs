@@ -224,8 +224,9 @@ async function measureSave(page, host) {
   return { save: median(saves), store: median(stores), bytes };
 }
 
-// The sales page's two other actions on every sale: the CSV download (click to the download's arrival) and the
-// invoice window (click to its table laid out). `handler` is the click's own time in the page.
+// The sales page's two other actions on every sale, timed in the page: the CSV download (the click, which builds
+// the text and its Blob and starts the download) and the invoice window (the click, which opens and writes it,
+// and the layout of its page). Beside them, when the browser's download and new window reached the benchmark.
 async function measureSalesActions(page) {
   await open(page, 'sales');
   const csv = [];
@@ -233,34 +234,42 @@ async function measureSalesActions(page) {
   for (let i = 0; i < 1 + EXPORTS; i++) {
     const download = page.waitForEvent('download');
     const start = Date.now();
-    const handler = await page.evaluate(() => {
+    const click = await page.evaluate(() => {
       const t = performance.now();
       document.getElementById('exportSales').click();
       return performance.now() - t;
     });
     const d = await download;
-    const total = Date.now() - start;
+    const arrived = Date.now() - start;
     await d.delete();
-    if (i) csv.push({ handler, total });
+    if (i) csv.push({ click, arrived });
 
     const popup = page.context().waitForEvent('page');
     const opened = Date.now();
-    const invoiceHandler = await page.evaluate(() => {
-      const t = performance.now();
-      document.querySelector('#saleTable [data-act="print"]').click();
-      return performance.now() - t;
+    const times = await page.evaluate(() => {
+      const open = window.open;
+      let win = null;
+      window.open = (...args) => (win = open.apply(window, args));
+      try {
+        const t = performance.now();
+        document.querySelector('#saleTable [data-act="print"]').click();
+        const clicked = performance.now();
+        void win?.document.body.offsetHeight;
+        return { click: clicked - t, laidOut: performance.now() - t };
+      } finally {
+        window.open = open;
+      }
     });
     const win = await popup;
     await win.locator('table').waitFor();
-    await win.evaluate(() => document.body.offsetHeight);
-    const invoiceTotal = Date.now() - opened;
+    const reached = Date.now() - opened;
     await win.close();
-    if (i) invoice.push({ handler: invoiceHandler, total: invoiceTotal });
+    if (i) invoice.push({ ...times, arrived: reached });
   }
   const pick = (list, key) => median(list.map((t) => t[key]));
   return {
-    csv: { handler: pick(csv, 'handler'), total: pick(csv, 'total') },
-    invoice: { handler: pick(invoice, 'handler'), total: pick(invoice, 'total') },
+    csv: { click: pick(csv, 'click'), arrived: pick(csv, 'arrived') },
+    invoice: { click: pick(invoice, 'click'), laidOut: pick(invoice, 'laidOut'), arrived: pick(invoice, 'arrived') },
   };
 }
 
@@ -333,9 +342,10 @@ async function benchFarm(browser, file) {
     );
     const actions = await measureSalesActions(page);
     console.log(
-      `sales CSV download: ${ms(actions.csv.handler)} ms in the click, ${ms(actions.csv.total)} ms to the ` +
-        `download; invoice window: ${ms(actions.invoice.handler)} ms in the click, ${ms(actions.invoice.total)} ms ` +
-        `to its table laid out (medians of ${EXPORTS} after one untimed)`,
+      `sales CSV: ${ms(actions.csv.click)} ms in the click (the download reached the benchmark after ` +
+        `${ms(actions.csv.arrived)} ms); invoice window: ${ms(actions.invoice.click)} ms in the click, its page laid ` +
+        `out at ${ms(actions.invoice.laidOut)} ms (the window reached the benchmark after ` +
+        `${ms(actions.invoice.arrived)} ms); medians of ${EXPORTS} after one untimed`,
     );
     const save = await measureSave(page, host);
     console.log(
