@@ -27,3 +27,11 @@ test('a document over the limit is refused with words that say the farm is too l
   assert.match(TOO_LARGE, /২৫৬ MB সীমার চেয়ে বড়/);
   assert.match(TOO_LARGE, /সংরক্ষণ হয়নি/);
 });
+
+test("the client's limit is the host's body cap, so a farm the client sends is one the host takes", async () => {
+  const { readFile } = await import('node:fs/promises');
+  const header = await readFile(new URL('../../host/http_message.h', import.meta.url), 'utf8');
+  const [, product] = header.match(/kMaxBody\s*=\s*([^;]+);/);
+  const hostCap = product.split('*').reduce((n, factor) => n * Number(factor.trim().replace(/u?l*$/i, '')), 1);
+  assert.equal(BODY_CAP, hostCap);
+});
