@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "shortcuts.h"
+#include "user_folders.h"
 
 namespace kavrel {
 namespace {
@@ -47,24 +47,6 @@ struct Copy {
   LocalTime time;
   std::int64_t at;
 };
-
-std::optional<std::string> nonEmptyEnv(Platform& os, std::string_view name) {
-  auto value = os.env(name);
-  if (!value || value->empty()) return std::nullopt;
-  return value;
-}
-
-// The Documents folder that xdg-user-dirs names, if it names one.
-std::optional<fs::path> xdgDocumentsFolder(Platform& os, const std::string& home) {
-  fs::path config = pathFromUtf8(home) / ".config";
-  if (auto value = nonEmptyEnv(os, "XDG_CONFIG_HOME"); value && pathFromUtf8(*value).is_absolute())
-    config = pathFromUtf8(*value);
-  std::string text;
-  if (!os.readFile(config / "user-dirs.dirs", &text).isOk()) return std::nullopt;
-  auto named = userDirFromUserDirs(text, "XDG_DOCUMENTS_DIR", home);
-  if (!named) return std::nullopt;
-  return pathFromUtf8(*named);
-}
 
 bool isLeftoverTemporary(std::string_view name) {
   constexpr std::string_view kTemp = ".tmp";
@@ -151,10 +133,7 @@ std::optional<fs::path> documentsFolder(Platform& os) {
     if (!profile) return std::nullopt;
     return pathFromUtf8(*profile) / "Documents";
   }
-  auto home = nonEmptyEnv(os, "HOME");
-  if (!home) return std::nullopt;
-  if (auto named = xdgDocumentsFolder(os, *home)) return named;
-  return pathFromUtf8(*home) / "Documents";
+  return xdgUserFolder(os, "XDG_DOCUMENTS_DIR", "Documents");
 }
 
 std::optional<fs::path> backupFolder(Platform& os) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "json_validator.h"
+#include "user_folders.h"
 
 namespace kavrel {
 
@@ -27,12 +28,6 @@ struct BaseFallback {
 };
 constexpr BaseFallback kWindowsFallbacks[] = {{"USERPROFILE", ""}};
 constexpr BaseFallback kPosixFallbacks[] = {{"XDG_DATA_HOME", ""}, {"HOME", ".local/share"}};
-
-std::optional<std::string> nonEmptyEnv(Platform& os, const char* name) {
-  std::optional<std::string> v = os.env(name);
-  if (v && v->empty()) return std::nullopt;
-  return v;
-}
 
 constexpr std::size_t kReadPiece = 1 << 20;
 // A target held open by another program is tried again this often, for this long.

@@ -8,42 +8,12 @@
 #include "document_store.h"
 #include "platform/desktop.h"
 #include "shortcuts.h"
+#include "user_folders.h"
 
 namespace kavrel {
 namespace {
 
 constexpr std::string_view kShortcutName = "Kavrel Poultry Farm";
-
-// A non-empty environment variable.
-std::optional<std::string> envValue(Platform& os, std::string_view name) {
-  auto value = os.env(name);
-  if (!value || value->empty()) return std::nullopt;
-  return value;
-}
-
-// An XDG base folder: the variable when it names an absolute path, else `fallback` under the home.
-std::optional<fs::path> xdgFolder(Platform& os, std::string_view variable, const std::optional<std::string>& home,
-                                  std::string_view fallback) {
-  if (auto value = envValue(os, variable)) {
-    fs::path p = pathFromUtf8(*value);
-    if (p.is_absolute()) return p;
-  }
-  if (!home) return std::nullopt;
-  return pathFromUtf8(*home) / fallback;
-}
-
-// The user's Desktop folder as the desktop itself finds it, if there is one.
-std::optional<fs::path> desktopFolder(Platform& os) {
-  auto home = envValue(os, "HOME");
-  if (auto config = xdgFolder(os, "XDG_CONFIG_HOME", home, ".config")) {
-    std::string userDirs;
-    if (os.readFile(*config / "user-dirs.dirs", &userDirs).isOk()) {
-      if (auto named = desktopFolderFromUserDirs(userDirs, home.value_or(""))) return pathFromUtf8(*named);
-    }
-  }
-  if (!home) return std::nullopt;
-  return pathFromUtf8(*home) / "Desktop";
-}
 
 // Places the freedesktop entries: on the Desktop when that folder exists, and in the applications
 // menu, whose folder is made when missing. Both are executable, as desktops ask of a launcher.
@@ -52,9 +22,9 @@ void writeDesktopEntries(Platform& os, const fs::path& installPath, const fs::pa
       desktopEntryText(utf8FromPath(installPath), utf8FromPath(installPath.parent_path()), utf8FromPath(icon));
   std::string fileName = std::string(kShortcutName) + ".desktop";
 
-  std::optional<fs::path> desktop = desktopFolder(os);
+  std::optional<fs::path> desktop = xdgUserFolder(os, "XDG_DESKTOP_DIR", "Desktop");
   if (desktop && !os.exists(*desktop)) desktop.reset();
-  auto applications = xdgFolder(os, "XDG_DATA_HOME", envValue(os, "HOME"), ".local/share");
+  auto applications = xdgBaseFolder(os, "XDG_DATA_HOME", ".local/share");
   if (applications) {
     *applications /= "applications";
     if (!os.createFolders(*applications, 0700).isOk()) applications.reset();

@@ -134,10 +134,6 @@ std::string desktopEntryText(std::string_view program, std::string_view folder, 
   return out;
 }
 
-std::optional<std::string> desktopFolderFromUserDirs(std::string_view userDirs, std::string_view home) {
-  return userDirFromUserDirs(userDirs, "XDG_DESKTOP_DIR", home);
-}
-
 std::optional<std::string> userDirFromUserDirs(std::string_view userDirs, std::string_view key, std::string_view home) {
   std::optional<std::string> found;
   while (!userDirs.empty()) {

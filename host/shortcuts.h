@@ -27,13 +27,10 @@ std::string escapeEntryValue(std::string_view value);
 // The freedesktop Desktop entry that starts `program` (no arguments) in `folder` with `icon`.
 std::string desktopEntryText(std::string_view program, std::string_view folder, std::string_view icon);
 
-// The Desktop folder named by XDG_DESKTOP_DIR in the text of a user-dirs.dirs file, with a leading
-// "$HOME/" replaced by `home`. Read as xdg-user-dirs writes it: one quoted value per line, `#` starts a
-// comment, a backslash takes the next character literally, the last line for the key wins. Nothing
-// when no line gives a value of the form "$HOME/..." or "/...".
-std::optional<std::string> desktopFolderFromUserDirs(std::string_view userDirs, std::string_view home);
-
-// The same for any folder key of that file, such as XDG_DOCUMENTS_DIR.
+// The folder named by `key` (XDG_DESKTOP_DIR, XDG_DOCUMENTS_DIR, ...) in the text of a user-dirs.dirs
+// file, with a leading "$HOME/" replaced by `home`. Read as xdg-user-dirs writes it: one quoted value per
+// line, `#` starts a comment, a backslash takes the next character literally, the last line for the key
+// wins. Nothing when no line gives a value of the form "$HOME/..." or "/...".
 std::optional<std::string> userDirFromUserDirs(std::string_view userDirs, std::string_view key, std::string_view home);
 
 }  // namespace kavrel

@@ -156,14 +156,14 @@ TEST(UserDirs, FindsTheDesktopFolder) {
       {"empty file", "", std::nullopt},
   };
   for (const Case& c : kCases) {
-    auto folder = desktopFolderFromUserDirs(c.text, "/home/u");
+    auto folder = userDirFromUserDirs(c.text, "XDG_DESKTOP_DIR", "/home/u");
     EXPECT_EQ(c.folder, folder ? std::optional<std::string_view>(*folder) : std::nullopt) << c.name;
   }
 }
 
 TEST(UserDirs, HomeRelativeValueNeedsAHome) {
-  EXPECT_EQ(std::nullopt, desktopFolderFromUserDirs("XDG_DESKTOP_DIR=\"$HOME/Desktop\"", ""));
-  EXPECT_EQ("/d", desktopFolderFromUserDirs("XDG_DESKTOP_DIR=\"/d\"", ""));
+  EXPECT_EQ(std::nullopt, userDirFromUserDirs("XDG_DESKTOP_DIR=\"$HOME/Desktop\"", "XDG_DESKTOP_DIR", ""));
+  EXPECT_EQ("/d", userDirFromUserDirs("XDG_DESKTOP_DIR=\"/d\"", "XDG_DESKTOP_DIR", ""));
 }
 
 }  // namespace
