@@ -1,6 +1,6 @@
 // The batches page: one card per flock with its picture, live birds, age and mortality, and the batch form.
 import { state, figures } from '../app/state.js';
-import { today, uid } from '../logic/values.js';
+import { today } from '../logic/values.js';
 import {
   BATCH_PHOTO_MAX,
   BATCH_PHOTO_QUALITY,
@@ -8,7 +8,7 @@ import {
   batchDefaults,
   batchRecord,
 } from '../logic/batches.js';
-import { BATCH_STATUSES, FLOCK_TYPES, PREFIX } from '../logic/document.js';
+import { BATCH_STATUSES, FLOCK_TYPES } from '../logic/document.js';
 import { bnBird, esc, fmtDate, qty } from '../logic/format.js';
 
 import {
@@ -18,6 +18,7 @@ import {
   del,
   field,
   fileToDataURL,
+  formRecord,
   modal,
   rowButtons,
   selectField,
@@ -73,10 +74,8 @@ async function chosenPhoto(form, stored) {
 }
 
 export function batchForm(id) {
-  const old = id === undefined ? undefined : state.batches.find((b) => b.id === id);
+  const { old, recordId } = formRecord('batches', id);
   const start = old ?? batchDefaults(state);
-  // Fixed for the dialog's life: a save retried after a failure replaces the record instead of adding another.
-  const recordId = old?.id ?? uid(PREFIX.batches);
   const shedOptions = state.sheds.map((s) => [s.id, s.name]);
   const body = [
     field('ব্যাচ নম্বর', 'batchNo', start.batchNo),

@@ -1,16 +1,15 @@
 // The chick purchases page: a table of the chicks bought per batch with what is still owed, and the purchase
 // form, which the quick button "+ বাচ্চা" also opens over any page.
 import { state } from '../app/state.js';
-import { PREFIX } from '../logic/document.js';
 import { bnBird, esc, fmtDate, money } from '../logic/format.js';
 import { chickDefaults, chickRecord, chickRows } from '../logic/chicks.js';
-import { uid } from '../logic/values.js';
 import {
   actionBtn,
   batchOptions,
   bindButton,
   del,
   field,
+  formRecord,
   modal,
   partyOptions,
   rowButtons,
@@ -42,10 +41,8 @@ export function renderChicks(c) {
 }
 
 export function chickForm(id) {
-  const old = id === undefined ? undefined : state.chickPurchases.find((p) => p.id === id);
+  const { old, recordId } = formRecord('chickPurchases', id);
   const start = old ?? chickDefaults(state);
-  // Fixed for the dialog's life: a save retried after a failure replaces the record instead of adding another.
-  const recordId = old?.id ?? uid(PREFIX.chickPurchases);
   const body = [
     field('তারিখ', 'date', start.date, 'date'),
     selectField('ব্যাচ', 'batchId', batchOptions(), start.batchId),

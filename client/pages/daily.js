@@ -1,16 +1,15 @@
 // The daily records page: the flock diary of deaths, culls, weight, feed, water and temperature per batch and
 // day, and the daily form.
 import { state } from '../app/state.js';
-import { PREFIX } from '../logic/document.js';
 import { esc, fmtDate, kg, qty } from '../logic/format.js';
 import { dailyDefaults, dailyRecord, dailyRows } from '../logic/daily.js';
-import { uid } from '../logic/values.js';
 import {
   actionBtn,
   batchOptions,
   bindButton,
   del,
   field,
+  formRecord,
   modal,
   rowButtons,
   selectField,
@@ -42,10 +41,8 @@ export function renderDaily(c) {
 }
 
 export function dailyForm(id) {
-  const old = id === undefined ? undefined : state.daily.find((d) => d.id === id);
+  const { old, recordId } = formRecord('daily', id);
   const start = old ?? dailyDefaults(state);
-  // Fixed for the dialog's life: a save retried after a failure replaces the record instead of adding another.
-  const recordId = old?.id ?? uid(PREFIX.daily);
   const body = [
     field('তারিখ', 'date', start.date, 'date'),
     selectField('ব্যাচ', 'batchId', batchOptions(), start.batchId),

@@ -1,16 +1,15 @@
 // The egg production page: the farm's eggs produced, sold and in stock, a table of the collections with each
 // one's laying rate, and the egg form.
 import { state, figures } from '../app/state.js';
-import { PREFIX } from '../logic/document.js';
 import { eggsFmt, esc, fmtDate } from '../logic/format.js';
 import { eggDefaults, eggFigures, eggRecord, eggRows } from '../logic/eggs.js';
-import { uid } from '../logic/values.js';
 import {
   actionBtn,
   batchOptions,
   bindButton,
   del,
   field,
+  formRecord,
   modal,
   rowButtons,
   selectField,
@@ -48,10 +47,8 @@ ${dataTable('eggTable', HEADERS, eggRows(state, fig), cells, 'margin-top:10px')}
 }
 
 export function eggForm(id) {
-  const old = id === undefined ? undefined : state.eggs.find((e) => e.id === id);
+  const { old, recordId } = formRecord('eggs', id);
   const start = old ?? eggDefaults(state);
-  // Fixed for the dialog's life: a save retried after a failure replaces the record instead of adding another.
-  const recordId = old?.id ?? uid(PREFIX.eggs);
   const body = [
     field('তারিখ', 'date', start.date, 'date'),
     selectField('লেয়ার ব্যাচ', 'batchId', batchOptions(), start.batchId),

@@ -1,15 +1,16 @@
 // The expenses page: today's and all running costs beside what the feed bought cost, the list of expenses,
 // and the expense form.
 import { state, figures } from '../app/state.js';
-import { EXPENSE_CATEGORIES, PREFIX } from '../logic/document.js';
+import { EXPENSE_CATEGORIES } from '../logic/document.js';
 import { esc, fmtDate, money } from '../logic/format.js';
 import { expenseDefaults, expenseFigures, expenseRecord, expenseRows } from '../logic/expenses.js';
-import { today, uid } from '../logic/values.js';
+import { today } from '../logic/values.js';
 import {
   actionBtn,
   bindButton,
   del,
   field,
+  formRecord,
   modal,
   rowButtons,
   selectField,
@@ -37,10 +38,8 @@ ${dataTable('expenseTable', HEADERS, expenseRows(state), cells, 'margin-top:10px
 }
 
 export function expenseForm(id) {
-  const old = id === undefined ? undefined : state.expenses.find((x) => x.id === id);
+  const { old, recordId } = formRecord('expenses', id);
   const start = old ?? expenseDefaults();
-  // Fixed for the dialog's life: a save retried after a failure replaces the record instead of adding another.
-  const recordId = old?.id ?? uid(PREFIX.expenses);
   const body = [
     field('তারিখ', 'date', start.date, 'date'),
     selectField('ক্যাটাগরি', 'category', EXPENSE_CATEGORIES, start.category),

@@ -2,9 +2,7 @@
 // party form, and the row buttons that open it or delete the party. Each page describes its own columns and
 // fields.
 import { state } from '../app/state.js';
-import { PREFIX } from '../logic/document.js';
-import { uid } from '../logic/values.js';
-import { actionBtn, bindButton, del, modal, setActions, upsert } from '../ui/framework.js';
+import { actionBtn, bindButton, del, formRecord, modal, setActions, upsert } from '../ui/framework.js';
 import { dataTable } from '../ui/table.js';
 
 /**
@@ -23,9 +21,7 @@ import { dataTable } from '../ui/table.js';
 export function partyPage({ key, tableId, add: [addId, addLabel], headers, rows, cells, titles, defaults, fields, record }) {
 
   function form(id) {
-    const old = id === undefined ? undefined : state[key].find((p) => p.id === id);
-    // Fixed for the dialog's life: a save retried after a failure replaces the record instead of adding another.
-    const recordId = old?.id ?? uid(PREFIX[key]);
+    const { old, recordId } = formRecord(key, id);
     modal(old ? titles[1] : titles[0], fields(old ?? defaults()).join(''), (values) =>
       upsert(key, record(old, values, recordId)),
     );

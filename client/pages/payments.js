@@ -1,16 +1,16 @@
 // The payments page: who still owes the farm and whom the farm still owes, every payment, and the payment
 // form, where one list picks both the party and the direction of the money.
 import { state, figures } from '../app/state.js';
-import { PAYMENT_METHODS, PREFIX } from '../logic/document.js';
+import { PAYMENT_METHODS } from '../logic/document.js';
 import { esc, fmtDate, money } from '../logic/format.js';
 import { chosenParty, openDues, partyChoices, paymentDefaults, paymentRecord, paymentRows } from '../logic/payments.js';
-import { uid } from '../logic/values.js';
 import {
   actionBtn,
   bindButton,
   del,
   empty,
   field,
+  formRecord,
   modal,
   rowButtons,
   selectField,
@@ -47,10 +47,8 @@ ${dataTable('paymentTable', HEADERS, paymentRows(state), cells, 'margin-top:10px
 }
 
 export function paymentForm(id) {
-  const old = id === undefined ? undefined : state.payments.find((p) => p.id === id);
+  const { old, recordId } = formRecord('payments', id);
   const start = old ?? paymentDefaults(state);
-  // Fixed for the dialog's life: a save retried after a failure replaces the record instead of adding another.
-  const recordId = old?.id ?? uid(PREFIX.payments);
   const choices = partyChoices(state);
   const body = [
     field('তারিখ', 'date', start.date, 'date'),

@@ -1,7 +1,7 @@
 // The sales page: every sale with what is still owed on it, the sale form (which the quick button "+ বিক্রয়"
 // also opens over any page), the printed invoice of one sale in a window of its own, and the CSV export.
 import { state, figures } from '../app/state.js';
-import { PREFIX, SALE_CATEGORIES, SALE_UNITS } from '../logic/document.js';
+import { SALE_CATEGORIES, SALE_UNITS } from '../logic/document.js';
 import { esc, fmtDate, money, qty } from '../logic/format.js';
 import {
   CSV_NAME,
@@ -13,7 +13,6 @@ import {
   saleRows,
   salesCSV,
 } from '../logic/sales.js';
-import { uid } from '../logic/values.js';
 import { resolvedLogo } from '../ui/branding.js';
 import { downloadText } from '../ui/download.js';
 import {
@@ -22,6 +21,7 @@ import {
   bindButton,
   del,
   field,
+  formRecord,
   modal,
   partyOptions,
   rowButtons,
@@ -58,10 +58,8 @@ export function renderSales(c) {
 }
 
 export function saleForm(id) {
-  const old = id === undefined ? undefined : state.sales.find((s) => s.id === id);
+  const { old, recordId } = formRecord('sales', id);
   const start = old ?? saleDefaults(state);
-  // Fixed for the dialog's life: a save retried after a failure replaces the record instead of adding another.
-  const recordId = old?.id ?? uid(PREFIX.sales);
   const body = [
     field('চালান', 'invoice', start.invoice),
     field('তারিখ', 'date', start.date, 'date'),

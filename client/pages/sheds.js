@@ -1,14 +1,14 @@
 // The sheds page: a table of the farm's poultry houses with their birds, and the shed form.
 import { state, figures } from '../app/state.js';
-import { FLOCK_TYPES, PREFIX, SHED_STATUSES } from '../logic/document.js';
+import { FLOCK_TYPES, SHED_STATUSES } from '../logic/document.js';
 import { bnBird, esc } from '../logic/format.js';
 import { shedDefaults, shedRecord, shedRows } from '../logic/sheds.js';
-import { uid } from '../logic/values.js';
 import {
   actionBtn,
   bindButton,
   del,
   field,
+  formRecord,
   modal,
   rowButtons,
   selectField,
@@ -37,10 +37,8 @@ export function renderSheds(c) {
 }
 
 export function shedForm(id) {
-  const old = id === undefined ? undefined : state.sheds.find((s) => s.id === id);
+  const { old, recordId } = formRecord('sheds', id);
   const start = old ?? shedDefaults();
-  // Fixed for the dialog's life: a save retried after a failure replaces the record instead of adding another.
-  const recordId = old?.id ?? uid(PREFIX.sheds);
   const body = [
     field('শেডের নাম', 'name', start.name),
     selectField('ধরন', 'type', FLOCK_TYPES, start.type),

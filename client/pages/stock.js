@@ -2,10 +2,8 @@
 // recent records, the item, purchase and use forms with the stock check, and the row buttons routed by the
 // kind of record they belong to. What differs between the two pages is data in their own modules.
 import { state, figures } from '../app/state.js';
-import { PREFIX } from '../logic/document.js';
 import { esc } from '../logic/format.js';
 import { purchaseDefaults, purchaseRecord, useDefaults, useFits, useRecord } from '../logic/stock.js';
-import { uid } from '../logic/values.js';
 import {
   actionBtn,
   batchOptions,
@@ -13,6 +11,7 @@ import {
   del,
   empty,
   field,
+  formRecord,
   modal,
   partyOptions,
   rowButtons,
@@ -57,9 +56,7 @@ function recentList(id, title, kind, lines) {
  *   titles: for a new record and for an edit
  */
 function recordForm(key, id, { titles, defaults, body, save }) {
-  const old = id === undefined ? undefined : state[key].find((r) => r.id === id);
-  // Fixed for the dialog's life: a save retried after a failure replaces the record instead of adding another.
-  const recordId = old?.id ?? uid(PREFIX[key]);
+  const { old, recordId } = formRecord(key, id);
   modal(old ? titles[1] : titles[0], body(old ?? defaults()).join(''), (form) => save(old, form, recordId));
 }
 
