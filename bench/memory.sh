@@ -11,6 +11,8 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${KAVREL_BUILD:-$ROOT/build}"
 HOST_BIN="$BUILD/KavrelPoultryFarm"
 COPIES="${BENCH_COPIES:-10}"
+export KAVREL_BENCH_ENV="$ROOT/bench/host-env.sh"
+. "$KAVREL_BENCH_ENV"
 [ -x "$HOST_BIN" ] || { echo "no host at $HOST_BIN: build it first (cmake --build $BUILD)" >&2; exit 1; }
 
 WORK="$(mktemp -d /var/tmp/kavrel-memory.XXXXXX)"
@@ -30,22 +32,16 @@ rm "$WORK/farm.json"
 DOC_BYTES=$(stat -c %s "$WORK/big.json")
 echo "document: $DOC_BYTES bytes"
 
-# A stub browser first on PATH keeps the host from opening a real window.
-mkdir -p "$WORK/stub" "$WORK/lad" "$WORK/home"
-for name in microsoft-edge microsoft-edge-stable google-chrome google-chrome-stable chromium chromium-browser xdg-open; do
-  printf '#!/bin/sh\nexit 0\n' >"$WORK/stub/$name"
-  chmod +x "$WORK/stub/$name"
-done
+mkdir -p "$WORK/lad" "$WORK/home"
+stub_browsers "$WORK/stub"
 cat >"$WORK/run.sh" <<'INNER'
 set -eu
+. "$KAVREL_BENCH_ENV"
 WORK=$1 HOST_BIN=$2
 env LOCALAPPDATA="$WORK/lad" HOME="$WORK/home" PATH="$WORK/stub:$PATH" "$HOST_BIN" --run &
 HOST_PID=$!
 trap 'kill $HOST_PID 2>/dev/null || true' EXIT
-for i in $(seq 100); do
-  curl -s -o /dev/null http://127.0.0.1:17852/api/heartbeat && break
-  sleep 0.05
-done
+await_host
 kib() { awk -v k="$1" '$1 == k ":" { print $2 }' "/proc/$HOST_PID/status"; }
 echo "started: VmHWM $(kib VmHWM) KiB, VmRSS $(kib VmRSS) KiB"
 for i in 1 2 3; do

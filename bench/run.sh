@@ -10,6 +10,8 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${KAVREL_BUILD:-$ROOT/build}"
 HOST_BIN="$BUILD/KavrelPoultryFarm"
 ROUNDS="${BENCH_ROUNDS:-9}"
+export KAVREL_BENCH_ENV="$ROOT/bench/host-env.sh"
+. "$KAVREL_BENCH_ENV"
 [ -x "$HOST_BIN" ] || { echo "no host at $HOST_BIN: build it first (cmake --build $BUILD)" >&2; exit 1; }
 
 WORK="$(mktemp -d /var/tmp/kavrel-bench.XXXXXX)"
@@ -27,22 +29,16 @@ MBS=$(sed -n 's/.*mb_per_s=\([0-9]*\).*/\1/p' "$WORK/validate.txt")
 awk -v m="$MBS" 'BEGIN { printf "validation: %d MB/s = %.2fx the 1000 MB/s target\n", m, m / 1000 }'
 
 echo "== save latency"
-# A stub browser first on PATH keeps the host from opening a real window.
-mkdir -p "$WORK/stub" "$WORK/lad" "$WORK/home"
-for name in microsoft-edge microsoft-edge-stable google-chrome google-chrome-stable chromium chromium-browser xdg-open; do
-  printf '#!/bin/sh\nexit 0\n' >"$WORK/stub/$name"
-  chmod +x "$WORK/stub/$name"
-done
+mkdir -p "$WORK/lad" "$WORK/home"
+stub_browsers "$WORK/stub"
 cat >"$WORK/saves.sh" <<'INNER'
 set -eu
+. "$KAVREL_BENCH_ENV"
 WORK=$1 HOST_BIN=$2 ROUNDS=$3
 env LOCALAPPDATA="$WORK/lad" HOME="$WORK/home" PATH="$WORK/stub:$PATH" "$HOST_BIN" --run &
 HOST_PID=$!
 trap 'kill $HOST_PID 2>/dev/null || true' EXIT
-for i in $(seq 100); do
-  curl -s -o /dev/null http://127.0.0.1:17852/api/heartbeat && break
-  sleep 0.05
-done
+await_host
 post() {
   curl -s -o "$WORK/reply" -w '%{time_total}\n' -H 'Expect:' -H 'Content-Type: application/json' \
     --data-binary @"$WORK/farm.json" http://127.0.0.1:17852/api/state
@@ -85,6 +81,7 @@ rm -rf "$WORK/lad" "$WORK/home"
 mkdir -p "$WORK/lad" "$WORK/home/Documents"
 cat >"$WORK/backup-saves.sh" <<'INNER'
 set -eu
+. "$KAVREL_BENCH_ENV"
 WORK=$1 HOST_BIN=$2 ROUNDS=$3 FAKETIME_LIB=$4
 BACKUPS="$WORK/home/Documents/Kavrel Poultry Farm/Backups"
 PENDING="$WORK/lad/Trevano/PoultryFarm/data/state.json.prev"
@@ -95,10 +92,7 @@ env TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME_TIMESTAMP_FILE="$WORK/clock" FAKE
   FAKETIME_DONT_FAKE_MONOTONIC=1 LOCALAPPDATA="$WORK/lad" HOME="$WORK/home" PATH="$WORK/stub:$PATH" "$HOST_BIN" --run &
 HOST_PID=$!
 trap 'kill $HOST_PID 2>/dev/null || true' EXIT
-for i in $(seq 100); do
-  curl -s -o /dev/null http://127.0.0.1:17852/api/heartbeat && break
-  sleep 0.05
-done
+await_host
 post() {
   curl -s -o "$WORK/reply" -w '%{time_total}\n' -H 'Expect:' -H 'Content-Type: application/json' \
     --data-binary @"$WORK/farm20.json" http://127.0.0.1:17852/api/state
