@@ -14,7 +14,7 @@ import {
 } from '../logic/settings.js';
 import { esc } from '../logic/format.js';
 import { applySettings, resolvedLogo } from '../ui/branding.js';
-import { SAVE_FAILED, bindButton, field, fileToDataURL, redrawPage, textareaField, toast } from '../ui/framework.js';
+import { bindButton, failureText, field, fileToDataURL, redrawPage, textareaField, toast } from '../ui/framework.js';
 
 const RESET_QUESTION = 'সব Local data মুছে ডেমো ডেটা ফেরত আনবেন?';
 const UNREADABLE_LOGO = 'লোগো ফাইল পড়া যায়নি';
@@ -65,8 +65,6 @@ async function logoFrom({ file, logo }) {
     throw new Error(UNREADABLE_LOGO);
   }
 }
-
-const failureText = (e) => e?.message || SAVE_FAILED;
 
 // The browser has checked the e-mail field before the submit reaches this handler.
 async function saveSettings(e) {

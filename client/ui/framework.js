@@ -143,7 +143,8 @@ export function closeModal() {
   $('#modal')?.classList.add('hidden');
 }
 
-function failureText(e) {
+/** What a refused or failed save tells the user: its own message, else that nothing was saved. */
+export function failureText(e) {
   if (typeof e === 'string' && e) return e;
   return e?.message || SAVE_FAILED;
 }
