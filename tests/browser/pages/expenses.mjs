@@ -1,5 +1,5 @@
 // The expenses page: its three figures, the table of expenses and the expense form.
-import { TablePage } from './parties.mjs';
+import { TablePage } from './records.mjs';
 
 export class ExpensesPage extends TablePage {
   constructor(page) {

@@ -1,5 +1,5 @@
 // The payments page: the two due cards, the table of payments and the payment form.
-import { TablePage } from './parties.mjs';
+import { TablePage } from './records.mjs';
 
 export class PaymentsPage extends TablePage {
   constructor(page) {
