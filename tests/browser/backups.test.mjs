@@ -36,8 +36,10 @@ describe('automatic backups (desktop)', () => {
 
     await settings.open();
     await confirmClick(page, settings.resetButton);
-    await storedWhen(host, (d) => d.settings.businessName === 'Kavrel Poultry Farm', 'the demo farm');
+    // The reply to the save arrives after the file is in place; the brand bar changes only then.
+    assert.equal(await shell.toastSays('ডেমো ডেটা রিসেট হয়েছে'), false);
     assert.equal(await shell.brandName.textContent(), 'Kavrel Poultry Farm');
+    await storedWhen(host, (d) => d.settings.businessName === 'Kavrel Poultry Farm', 'the demo farm');
 
     const folder = path.join(host.root, 'Documents', 'Kavrel Poultry Farm', 'Backups');
     const names = () => readdir(folder).then((n) => n.filter((f) => f.endsWith('.json')), () => []);
