@@ -113,7 +113,37 @@ export class Host {
   }
 }
 
-export function launchBrowser() {
+/**
+ * Headless Chromium. With KAVREL_REPLY_DELAY_MS set, every context it opens gets the host's replies to the
+ * app that many milliseconds late (the host has already acted on the request): a test that reads the window
+ * right after it sees the host's side change, instead of waiting for the window, then fails every time.
+ */
+export async function launchBrowser() {
+  const browser = await launchChromium();
+  const delay = Number(process.env.KAVREL_REPLY_DELAY_MS || 0);
+  if (delay > 0) {
+    const newContext = browser.newContext.bind(browser);
+    browser.newContext = async (...options) => {
+      const context = await newContext(...options);
+      await context.route('**/api/**', (route) => delayedReply(route, delay));
+      return context;
+    };
+  }
+  return browser;
+}
+
+async function delayedReply(route, delay) {
+  let response;
+  try {
+    response = await route.fetch();
+  } catch {
+    return route.abort('connectionreset');
+  }
+  await new Promise((resolve) => setTimeout(resolve, delay));
+  return route.fulfill({ response });
+}
+
+function launchChromium() {
   return chromium.launch({
     executablePath: CHROMIUM,
     headless: true,
