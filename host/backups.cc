@@ -174,8 +174,9 @@ Status BackupKeeper::copyPending() {
     pending = *pending_;
   }
   Status s = copyInto(pending);
-  os_.removeFile(pending);
+  // Under the lock, so that a save never sees the link gone while the copy still counts as running.
   std::lock_guard lock(mu_);
+  os_.removeFile(pending);
   pending_.reset();
   return s;
 }
