@@ -1,7 +1,7 @@
 // Automatic backups with the real executables: saves over two hours of a set clock leave the expected
-// copies in the Documents folder, and a copy brings back the farm that a demo reset replaced. The Linux
-// host runs under libfaketime, its wall clock set from a file the test rewrites; the Windows host runs
-// under Wine. Run inside tools/in-private-net: the fixed port belongs to this run alone.
+// copies in the Documents folder, and a copy brings back the farm that a demo reset replaced. Both hosts
+// (the Windows one under Wine) run under libfaketime, their wall clock set from a file the test rewrites.
+// Run inside tools/in-private-net: the fixed port belongs to this run alone.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -14,7 +14,6 @@ import {
 } from './support.mjs';
 
 const FAKETIME = '/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1';
-const COPY_NAME = /^farm-\d{4}-\d\d-\d\d-\d{4}\.json$/;
 const headers = { Host: ADDRESS, Origin: `http://${ADDRESS}` };
 
 const save = async (path, doc) => {
@@ -22,11 +21,55 @@ const save = async (path, doc) => {
   assert.equal(r.status, 200, `save to ${path}: ${r.body}`);
 };
 const listing = (folder) => (existsSync(folder) ? readdirSync(folder).sort() : []);
-// Waits until the copy `name` is complete in `folder` (a copy gets its name only when it is whole).
-const copyText = (folder, name) => waitFor(
-  () => listing(folder).includes(name) && readFileSync(join(folder, name), 'utf8'),
-  `the copy ${name}`,
-);
+
+// The wall clock of a host started with `env`: it stands at what `clockFile` says; the service's timers
+// keep the real time.
+const fakeClock = (clockFile) => ({
+  LD_PRELOAD: FAKETIME,
+  FAKETIME_TIMESTAMP_FILE: clockFile,
+  FAKETIME_NO_CACHE: '1',
+  FAKETIME_DONT_FAKE_MONOTONIC: '1',
+  TZ: 'Asia/Dhaka',
+});
+
+/**
+ * Waits until the copy `name` is complete in `backups` (a copy gets its name only when it is whole) and the
+ * host is done with it: the link it copied from is gone from `dataDir`. A save that arrives while a copy
+ * runs makes none of its own, so a test that moves the clock on must wait for this first.
+ */
+const copyText = async (backups, dataDir, name) => {
+  const text = await waitFor(
+    () => listing(backups).includes(name) && readFileSync(join(backups, name), 'utf8'),
+    `the copy ${name}`,
+    20000,
+  );
+  await waitFor(() => !listing(dataDir).includes('state.json.prev'), `the host to finish the copy ${name}`);
+  return text;
+};
+
+// Saves over two hours: a copy at 9:00, none at 9:40 (within the hour) nor for the account, then one at
+// 10:01 and one at 11:05, each holding the document its save replaced.
+async function savesOverTwoHours({ setClock, backups, dataDir }) {
+  setClock('2026-06-15 09:00:00');
+  await save('/api/state', '{"v":1}'); // the first save replaces nothing
+  await save('/api/state', '{"v":2}');
+  assert.equal(await copyText(backups, dataDir, 'farm-2026-06-15-0900.json'), '{"v":1}');
+
+  setClock('2026-06-15 09:40:00');
+  await save('/api/state', '{"v":3}');
+  await save('/api/account', '{"name":"করিম"}');
+  setClock('2026-06-15 10:01:00');
+  await save('/api/state', '{"v":4}');
+  assert.equal(await copyText(backups, dataDir, 'farm-2026-06-15-1001.json'), '{"v":3}');
+
+  setClock('2026-06-15 11:05:00');
+  await save('/api/state', '{"v":5}');
+  assert.equal(await copyText(backups, dataDir, 'farm-2026-06-15-1105.json'), '{"v":4}');
+  // Neither the save at 9:40 nor the account made a copy, and nothing is left half-done.
+  assert.deepEqual(listing(backups), ['farm-2026-06-15-0900.json', 'farm-2026-06-15-1001.json',
+    'farm-2026-06-15-1105.json']);
+  assert.deepEqual(listing(dataDir), ['account.json', 'state.json']);
+}
 
 // The farm the user built up, and the demo farm a reset stores over it.
 const farm = (name) => ({ ...seed(), settings: { ...seed().settings, businessName: name } });
@@ -43,7 +86,7 @@ describe('Linux host', { skip: existsSync(FAKETIME) ? false : 'libfaketime is no
   before(async () => {
     dir = tempDir('kavrel-backups-');
     clockFile = join(dir, 'clock');
-    setClock('2026-06-15 09:00:00');
+    setClock('2026-06-15 08:00:00');
     // A Documents folder with a Bengali name, found through user-dirs.dirs as the desktop finds it.
     mkdirSync(join(dir, '.config'));
     writeFileSync(join(dir, '.config', 'user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/নথিপত্র"\n');
@@ -57,12 +100,7 @@ describe('Linux host', { skip: existsSync(FAKETIME) ? false : 'libfaketime is no
       HOME: dir,
       XDG_DATA_HOME: '',
       XDG_CONFIG_HOME: '',
-      TZ: 'Asia/Dhaka',
-      // The wall clock stands at what the file says; the timers of the service keep the real time.
-      LD_PRELOAD: FAKETIME,
-      FAKETIME_TIMESTAMP_FILE: clockFile,
-      FAKETIME_NO_CACHE: '1',
-      FAKETIME_DONT_FAKE_MONOTONIC: '1',
+      ...fakeClock(clockFile),
     });
     await waitForHost();
   });
@@ -74,25 +112,7 @@ describe('Linux host', { skip: existsSync(FAKETIME) ? false : 'libfaketime is no
   });
 
   test('saves over two hours leave one copy an hour of the document each replaced', async () => {
-    await save('/api/state', '{"v":1}'); // the first save replaces nothing
-    await save('/api/state', '{"v":2}');
-    assert.equal(await copyText(backups, 'farm-2026-06-15-0900.json'), '{"v":1}');
-
-    setClock('2026-06-15 09:40:00');
-    await save('/api/state', '{"v":3}');
-    await save('/api/account', '{"name":"করিম"}');
-    setClock('2026-06-15 10:01:00');
-    await save('/api/state', '{"v":4}');
-    assert.equal(await copyText(backups, 'farm-2026-06-15-1001.json'), '{"v":3}');
-
-    setClock('2026-06-15 11:05:00');
-    await save('/api/state', '{"v":5}');
-    assert.equal(await copyText(backups, 'farm-2026-06-15-1105.json'), '{"v":4}');
-    // Neither the save at 9:40 nor the account made a copy, and nothing is left half-done.
-    assert.deepEqual(listing(backups), ['farm-2026-06-15-0900.json', 'farm-2026-06-15-1001.json',
-      'farm-2026-06-15-1105.json']);
-    await waitFor(() => !readdirSync(dataDir).some((f) => f !== 'state.json' && f !== 'account.json') || undefined,
-      'the data folder to hold the two documents alone');
+    await savesOverTwoHours({ setClock, backups, dataDir });
     assert.equal(statSync(backups).mode & 0o777, 0o700);
     assert.equal(statSync(join(backups, 'farm-2026-06-15-1105.json')).mode & 0o777, 0o600);
   });
@@ -101,10 +121,10 @@ describe('Linux host', { skip: existsSync(FAKETIME) ? false : 'libfaketime is no
     setClock('2026-06-15 13:00:00');
     const mine = farm('আমার খামার');
     await save('/api/state', mine);
-    await copyText(backups, 'farm-2026-06-15-1300.json');
+    await copyText(backups, dataDir, 'farm-2026-06-15-1300.json');
     setClock('2026-06-15 14:30:00');
     await save('/api/state', seed()); // the reset
-    const copy = await copyText(backups, 'farm-2026-06-15-1430.json');
+    const copy = await copyText(backups, dataDir, 'farm-2026-06-15-1430.json');
     assert.deepEqual(JSON.parse(copy), mine);
 
     await save('/api/state', copy); // what Restore sends
@@ -113,14 +133,19 @@ describe('Linux host', { skip: existsSync(FAKETIME) ? false : 'libfaketime is no
 });
 
 const hasWine = spawnSync('sh', ['-c', 'command -v wine && command -v wineboot'], { stdio: 'ignore' }).status === 0;
+const wineSkip = !hasWine ? 'wine is not installed' : !existsSync(FAKETIME) ? 'libfaketime is not installed' : false;
 
-describe('Windows host under Wine', { skip: hasWine ? false : 'wine is not installed' }, () => {
+describe('Windows host under Wine', { skip: wineSkip }, () => {
   let dir;
   let env;
+  let clockFile;
+  const setClock = (when) => writeFileSync(clockFile, `${when}\n`);
 
   before(async () => {
     dir = tempDir('kavrel-wine-backups-');
     const prefix = join(dir, 'prefix');
+    clockFile = join(dir, 'clock');
+    setClock('2026-06-15 08:00:00');
     // HOME as well: Wine may tie the Documents folder to the Linux home's.
     env = { WINEPREFIX: prefix, WINEDEBUG: '-all', WINEDLLOVERRIDES: 'mscoree,mshtml=', HOME: dir };
     const boot = spawnSync('wineboot', ['-i'], { env: { ...process.env, ...env }, stdio: 'ignore', timeout: 180000 });
@@ -132,7 +157,7 @@ describe('Windows host under Wine', { skip: hasWine ? false : 'wine is not insta
       new URL('fake_browser.c', import.meta.url).pathname], { stdio: 'inherit' });
     assert.equal(cc.status, 0, 'the stand-in browser did not build');
     const exe = `Z:${resolve(WINDOWS_HOST).replaceAll('/', '\\')}`;
-    run('wine', ['cmd', '/c', `set LOCALAPPDATA=C:\\users\\Public\\lad&& ${exe} --run`], env);
+    run('wine', ['cmd', '/c', `set LOCALAPPDATA=C:\\users\\Public\\lad&& ${exe} --run`], { ...env, ...fakeClock(clockFile) });
     await waitForHost(60000);
   });
 
@@ -142,17 +167,13 @@ describe('Windows host under Wine', { skip: hasWine ? false : 'wine is not insta
     await rm(dir, { recursive: true, force: true });
   });
 
-  test('a save leaves the replaced document in Documents\\Kavrel Poultry Farm\\Backups', async () => {
-    const mine = farm('আমার খামার');
-    await save('/api/state', mine);
-    await save('/api/state', seed());
-    const users = join(dir, 'prefix', 'drive_c', 'users');
-    const user = readdirSync(users).find((u) => u !== 'Public');
-    const backups = join(realpathSync(join(users, user, 'Documents')), 'Kavrel Poultry Farm', 'Backups');
-    const [name] = await waitFor(() => listing(backups).filter((f) => COPY_NAME.test(f)).length === 1
-      && listing(backups), 'a copy in the Documents folder', 20000);
-    assert.match(name, COPY_NAME);
-    assert.deepEqual(listing(backups), [name]);
-    assert.deepEqual(JSON.parse(readFileSync(join(backups, name), 'utf8')), mine);
+  test('saves over two hours leave their copies in Documents\\Kavrel Poultry Farm\\Backups', async () => {
+    const drive = join(dir, 'prefix', 'drive_c');
+    const user = readdirSync(join(drive, 'users')).find((u) => u !== 'Public');
+    await savesOverTwoHours({
+      setClock,
+      backups: join(realpathSync(join(drive, 'users', user, 'Documents')), 'Kavrel Poultry Farm', 'Backups'),
+      dataDir: join(drive, 'users', 'Public', 'lad', 'Trevano', 'PoultryFarm', 'data'),
+    });
   });
 });
