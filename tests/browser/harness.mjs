@@ -140,7 +140,8 @@ async function delayedReply(route, delay) {
     return route.abort('connectionreset');
   }
   await new Promise((resolve) => setTimeout(resolve, delay));
-  return route.fulfill({ response });
+  // The page may have been closed meanwhile; its late reply then goes nowhere.
+  await route.fulfill({ response }).catch(() => {});
 }
 
 function launchChromium() {
