@@ -6,7 +6,7 @@ import { mkdtemp, mkdir, writeFile, readFile, rm, chmod } from 'node:fs/promises
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { HOST_BINARY, waitFor } from '../integration/support.mjs';
+import { HOST_BINARY, sleep, waitFor } from '../integration/support.mjs';
 
 export const CHROMIUM = process.env.KAVREL_CHROMIUM ?? '/usr/bin/chromium';
 export const ORIGIN = 'http://127.0.0.1:17852';
@@ -139,7 +139,7 @@ async function delayedReply(route, delay) {
   } catch {
     return route.abort('connectionreset');
   }
-  await new Promise((resolve) => setTimeout(resolve, delay));
+  await sleep(delay);
   // The page may have been closed meanwhile; its late reply then goes nowhere.
   await route.fulfill({ response }).catch(() => {});
 }
