@@ -110,8 +110,10 @@ function timedRender(page, id) {
     let grew = end;
     const grows = new MutationObserver(() => (grew = performance.now()));
     grows.observe(document.getElementById('content'), { childList: true, subtree: true });
+    // Slices have begun when rows came after the first screen; then the event says when the last is in.
     await new Promise((resolve) => {
-      const check = () => (sliced || performance.now() - grew > 100 ? resolve() : setTimeout(check, 10));
+      const check = () =>
+        sliced || (grew === end && performance.now() - end > 100) ? resolve() : setTimeout(check, 10);
       setTimeout(check, 0);
     });
     grows.disconnect();
