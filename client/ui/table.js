@@ -87,6 +87,7 @@ function columnsFor(id, head, rows) {
 export function dataTable(id, headers, records, cells, frameStyle = '') {
   const head = `<tr>${headers.map((h) => `<th>${h}</th>`).join('')}</tr>`;
   const style = frameStyle ? ` style="${frameStyle}"` : '';
+  unfinished.delete(id); // this drawing replaces the table's earlier one, finished or not
   if (records.length <= SMALL) {
     const rows = records.map((r) => `<tr><td>${cells(r).join('</td><td>')}</td></tr>`).join('');
     return `<div class="tablewrap"${style}><table id="${id}"><thead>${head}</thead><tbody>${rows}</tbody></table></div>`;

@@ -15,18 +15,7 @@ import {
   savePieces,
   figures,
 } from '../../client/app/state.js';
-
-// A small seeded generator (mulberry32), so a failing run can be repeated.
-function random(seedValue) {
-  let a = seedValue >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+import { rngFor } from '../../tools/fuzz/requests.mjs';
 
 const sent = async () => new Blob(savePieces()).text();
 const plain = () => JSON.stringify(structuredClone(state));
@@ -109,7 +98,7 @@ function makeRun(rand) {
 
 test('the save text and the figures follow every change, and a rollback gives back the earlier text', async () => {
   for (const runSeed of [1, 2, 3]) {
-    const { pick, steps, rand } = makeRun(random(runSeed));
+    const { pick, steps, rand } = makeRun(rngFor(runSeed, 0));
     setState(seed());
     steps.find(([name]) => name === 'restore')[1]();
     for (let step = 0; step < 300; step++) {
