@@ -22,11 +22,13 @@ const SAMPLE = 8;
 const SMALL = 40;
 
 // Rows drawn with the page: more than the tallest window shows. The rest follow in slices of about SLICE_MS of
-// work each (building and parsing their rows), well under the 50 ms that make a task feel stuck.
+// work each (building and parsing their rows), under the 50 ms that make a task feel stuck. Slices are made as
+// large as that allows: every frame between two slices costs the browser time in proportion to the rows
+// already in the table (their layout and visibility checks), so many small slices cost more than a few big ones.
 const FIRST = 80;
-const SLICE_MS = 12;
-const MIN_SLICE = 20;
-const MAX_SLICE = 2000;
+const SLICE_MS = 40;
+const MIN_SLICE = 200;
+const MAX_SLICE = 4000;
 
 /** Keeps the `SAMPLE` longest cells of a column as [length, row index], longest first. */
 function keepLongest(top, length, row) {
