@@ -4,116 +4,22 @@ import { LISTS, csvName, listCSV, localDay, workbookName } from '../../client/lo
 import { cellOf, columnWidths, headerCell } from '../../client/logic/workbook.js';
 import { farmFigures } from '../../client/logic/derived.js';
 import { farm } from './farm-fixture.js';
+import { MARKUP, THIRD, tricky } from './tricky-farm.js';
 
 const DAY = '2026-09-24';
 const BOM = '\uFEFF';
-const MARKUP = '<img src=x onerror=window.__xss=1>';
-const THIRD = 0.1 * 3;
-
-// One record of every kind, holding what a CSV gets wrong: quotes, commas, line breaks, Bengali, formula-like
-// texts, a sum that is not a short decimal, empty texts and empty notes. The feed usage is an empty list.
-const tricky = () =>
-  farm({
-    sheds: [{ id: 'SH-1', name: 'শেড "এ", ১', type: 'ব্রয়লার', capacity: 1500, status: 'চালু', note: 'লাইন ১\nলাইন ২' }],
-    batches: [
-      {
-        id: 'B-1',
-        batchNo: '=1+1',
-        shedId: 'SH-1',
-        shed: 'শেড "এ", ১',
-        type: 'ব্রয়লার',
-        breed: '+কব',
-        startDate: '2026-09-01',
-        initialBirds: 1000,
-        status: 'চলমান',
-        note: '',
-      },
-    ],
-    chickPurchases: [
-      {
-        id: 'CP-1',
-        date: '2026-09-01',
-        batchId: 'B-1',
-        batch: '=1+1',
-        supplierId: 'SP-1',
-        supplier: '-হ্যাচারি',
-        birds: 3,
-        rate: 0.1,
-        total: THIRD,
-        paid: 0.1,
-      },
-    ],
-    feeds: [{ id: 'F-1', name: '@ফিড', brand: 'A,B', unit: 'কেজি', openingStock: 10, minStock: 0 }],
-    feedPurchases: [
-      { id: 'FP-1', date: '2026-09-02', feedId: 'F-1', feed: '@ফিড', quantity: 0.1, rate: 3, total: THIRD, paid: 0 },
-    ],
-    medicines: [{ id: 'M-1', name: MARKUP, category: 'ভ্যাকসিন', unit: 'ডোজ', openingStock: 100, minStock: 10, expiry: '' }],
-    medicinePurchases: [{ id: 'MP-1', date: '2026-09-05', medicineId: 'M-1', medicine: MARKUP, quantity: 50 }],
-    treatments: [
-      { id: 'T-1', date: '2026-09-06', batchId: 'B-1', batch: '=1+1', medicineId: 'M-1', medicine: MARKUP, quantity: 20 },
-    ],
-    daily: [
-      {
-        id: 'D-1',
-        date: '2026-09-23',
-        batchId: 'B-1',
-        batch: '=1+1',
-        mortality: 2,
-        cull: 1,
-        avgWeight: 1.15,
-        feedKg: 92,
-        waterLitres: 180,
-        temp: 29,
-        note: 'কাশি, "হাঁচি"\r\nদেখুন',
-      },
-    ],
-    eggs: [{ id: 'E-1', date: '2026-09-24', batchId: 'B-1', batch: '=1+1', total: 560, broken: 8, saleable: 552, note: '' }],
-    sales: [
-      {
-        id: 'S-1',
-        invoice: 'PF-0001',
-        date: '2026-09-24',
-        category: 'লাইভ মুরগী',
-        batchId: 'B-1',
-        batch: '=1+1',
-        customerId: 'C-1',
-        customer: '=HYPERLINK("x")',
-        quantity: 10,
-        unit: 'পাখি',
-        rate: 0.1,
-        total: 1,
-        paid: 2,
-      },
-    ],
-    customers: [{ id: 'C-1', name: '=HYPERLINK("x")', phone: '', address: 'সিলেট, বাংলাদেশ', note: '' }],
-    suppliers: [{ id: 'SP-1', name: '-হ্যাচারি', type: 'হ্যাচারি', phone: '+8801800000001', address: '' }],
-    payments: [
-      {
-        id: 'P-1',
-        date: '2026-09-24',
-        type: 'customer',
-        partyId: 'C-1',
-        party: '=HYPERLINK("x")',
-        amount: 0.5,
-        method: 'বিকাশ',
-        note: '',
-      },
-    ],
-    expenses: [{ id: 'X-1', date: '2026-09-24', category: 'বিদ্যুৎ', title: 'ফ্যান, লাইট', amount: THIRD, note: '@মাস' }],
-  });
-
 // Every list's file, byte for byte: the page's columns and headers, the id last, numbers in full.
 const EXPECTED = {
   sheds: [
     '"শেড","ধরন","ধারণ ক্ষমতা","বর্তমান","স্ট্যাটাস","নোট","আইডি"',
-    '"শেড ""এ"", ১","ব্রয়লার","1500","987","চালু","লাইন ১\nলাইন ২","SH-1"',
+    '"শেড ""এ"", ১","ব্রয়লার","1500","987","চালু","লাইন ১\nলাইন ২","SH-1"',
   ],
   batches: [
-    '"ব্যাচ নম্বর","ধরন","ব্রিড/জাত","স্ট্যাটাস","বর্তমান পাখি","শুরুর তারিখ","বয়স (দিন)","শেড","মৃত্যু","মৃত্যু হার (%)","আইডি"',
-    '"=1+1","ব্রয়লার","+কব","চলমান","987","2026-09-01","23","শেড ""এ"", ১","2","0.2","B-1"',
+    '"ব্যাচ নম্বর","ধরন","ব্রিড/জাত","স্ট্যাটাস","বর্তমান পাখি","শুরুর তারিখ","বয়স (দিন)","শেড","মৃত্যু","মৃত্যু হার (%)","আইডি"',
+    '"=1+1","ব্রয়লার","+কব","চলমান","987","2026-09-01","23","শেড ""এ"", ১","2","0.2","B-1"',
   ],
   chickPurchases: [
-    '"তারিখ","ব্যাচ","সাপ্লায়ার","বাচ্চা","দর","মোট","পরিশোধ","বাকি","আইডি"',
+    '"তারিখ","ব্যাচ","সাপ্লায়ার","বাচ্চা","দর","মোট","পরিশোধ","বাকি","আইডি"',
     '"2026-09-01","=1+1","-হ্যাচারি","3","0.1","0.30000000000000004","0.1","0.20000000000000004","CP-1"',
   ],
   feeds: ['"ফিডের নাম","ব্র্যান্ড","ইউনিট","স্টক","Low Stock সীমা","আইডি"', '"@ফিড","A,B","কেজি","10.1","100","F-1"'],
@@ -123,25 +29,25 @@ const EXPECTED = {
   ],
   feedUsage: ['"তারিখ","ব্যাচ","ফিড","পরিমাণ (কেজি)","আইডি"'],
   medicines: [
-    '"নাম","ক্যাটাগরি","মেয়াদ","স্টক","ইউনিট","আইডি"',
+    '"নাম","ক্যাটাগরি","মেয়াদ","স্টক","ইউনিট","আইডি"',
     `"${MARKUP}","ভ্যাকসিন","","130","ডোজ","M-1"`,
   ],
   medicinePurchases: ['"তারিখ","ওষুধ/ভ্যাকসিন","পরিমাণ","আইডি"', `"2026-09-05","${MARKUP}","50","MP-1"`],
   treatments: ['"তারিখ","ব্যাচ","ওষুধ/ভ্যাকসিন","পরিমাণ","আইডি"', `"2026-09-06","=1+1","${MARKUP}","20","T-1"`],
   daily: [
-    '"তারিখ","ব্যাচ","মৃত্যু","কুলিং/বাদ","গড় ওজন","ফিড","পানি","তাপমাত্রা","নোট","আইডি"',
+    '"তারিখ","ব্যাচ","মৃত্যু","কুলিং/বাদ","গড় ওজন","ফিড","পানি","তাপমাত্রা","নোট","আইডি"',
     '"2026-09-23","=1+1","2","1","1.15","92","180","29","কাশি, ""হাঁচি""\r\nদেখুন","D-1"',
   ],
   eggs: [
-    '"তারিখ","ব্যাচ","মোট","ভাঙা/নষ্ট","বিক্রয়যোগ্য","উৎপাদন হার","নোট","আইডি"',
+    '"তারিখ","ব্যাচ","মোট","ভাঙা/নষ্ট","বিক্রয়যোগ্য","উৎপাদন হার","নোট","আইডি"',
     '"2026-09-24","=1+1","560","8","552","55.9","","E-1"',
   ],
   customers: [
-    '"ক্রেতা","ফোন","ঠিকানা","মোট ক্রয়","বাকি","আইডি"',
+    '"ক্রেতা","ফোন","ঠিকানা","মোট ক্রয়","বাকি","আইডি"',
     '"=HYPERLINK(""x"")","","সিলেট, বাংলাদেশ","1","0","C-1"',
   ],
   suppliers: [
-    '"সাপ্লায়ার","ধরন","ফোন","ঠিকানা","বর্তমান বাকি","আইডি"',
+    '"সাপ্লায়ার","ধরন","ফোন","ঠিকানা","বর্তমান বাকি","আইডি"',
     '"-হ্যাচারি","হ্যাচারি","+8801800000001","","0.20000000000000004","SP-1"',
   ],
   payments: [
@@ -224,7 +130,7 @@ test('workbook cells: numbers as numbers, dates as dates, every other value as t
 test('column widths fit the widest cell, Bengali letters wider than Latin ones, within bounds', () => {
   const widths = columnWidths([
     [headerCell('তারিখ'), headerCell('নোট'), headerCell('x')],
-    [cellOf('2026-09-24', 'date'), cellOf('মুরগীর খাবার কম খেয়েছে', 'text'), cellOf(1234567.5, 'money')],
+    [cellOf('2026-09-24', 'date'), cellOf('মুরগীর খাবার কম খেয়েছে', 'text'), cellOf(1234567.5, 'money')],
     [null, cellOf('x'.repeat(500), 'text'), null],
   ]).map((c) => c.width);
   assert.equal(widths[0], 12);
