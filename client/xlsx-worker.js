@@ -1,55 +1,28 @@
-// The workbook writer, run in a worker of its own so a farm of many years is written without holding up the
-// window. The window sends the sheets one by one, each as its name, headers and kinds of value and then its
-// rows of plain values in parts; at the end the worker answers with the finished file. Loaded only when the
-// workbook is asked for: it carries the spreadsheet library, which the window itself never needs.
+// The workbook writer, run in a worker of its own so a farm of many years is made without holding up the
+// window. The window sends the farm collection by collection, in parts; at the end the worker reads the
+// sheets from it, reports each sheet done, and answers with the finished file. Loaded only when a workbook is
+// asked for: it carries the spreadsheet library, which the window itself never needs.
 import writeXlsxFile from 'write-excel-file/universal';
-import { cellOf, columnWidths, headerCell } from './logic/workbook.js';
+import { COLLECTIONS } from './logic/document.js';
+import { workbookSheets } from './logic/workbook.js';
 
-/**
- * @typedef {object} SheetStart
- * @property {'sheet'} type
- * @property {string} name
- * @property {string[]|null} header  the header row, bold and frozen; none on the summary
- * @property {string[]|null} kinds  each column's kind; null when every value comes as [value, kind]
- */
+let doc = {};
 
-const sheets = [];
-
-function addRows(rows) {
-  const sheet = sheets[sheets.length - 1];
-  for (const values of rows) {
-    const row = new Array(values.length);
-    for (let j = 0; j < values.length; j++) {
-      row[j] = sheet.kinds ? cellOf(values[j], sheet.kinds[j]) : cellOf(values[j]?.[0], values[j]?.[1]);
-    }
-    sheet.data.push(row);
-  }
-}
-
-async function finish() {
-  const parts = sheets.map((s) => ({
-    sheet: s.name,
-    data: s.data.length ? s.data : [[null]],
-    columns: columnWidths(s.data),
-    ...(s.frozen ? { stickyRowsCount: 1 } : {}),
-  }));
-  const blob = await writeXlsxFile(parts).toBlob();
-  sheets.length = 0;
-  return blob;
+async function finish({ day, printed }) {
+  const sheets = workbookSheets(doc, day, printed, (done, all) => self.postMessage({ type: 'progress', done, all }));
+  doc = {};
+  return writeXlsxFile(sheets).toBlob();
 }
 
 self.onmessage = async ({ data: msg }) => {
   try {
-    if (msg.type === 'sheet') {
-      const data = msg.header ? [msg.header.map(headerCell)] : [];
-      sheets.push({ name: msg.name, kinds: msg.kinds, data, frozen: Boolean(msg.header) });
-    } else if (msg.type === 'rows') {
-      addRows(msg.rows);
-    } else if (msg.type === 'end') {
-      self.postMessage({ type: 'done', blob: await finish() });
-    }
+    if (msg.type === 'settings') {
+      doc = { version: 1, settings: msg.settings };
+      for (const key of COLLECTIONS) doc[key] = [];
+    } else if (msg.type === 'records') doc[msg.key].push(...msg.records);
+    else if (msg.type === 'end') self.postMessage({ type: 'done', blob: await finish(msg) });
   } catch (e) {
-    sheets.length = 0;
+    doc = {};
     self.postMessage({ type: 'error', message: String(e?.message ?? e) });
   }
 };

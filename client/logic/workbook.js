@@ -1,6 +1,9 @@
-// The cells of the workbook's sheets: each value as the kind of cell its column holds (numbers as numbers,
-// dates as dates, everything else as text exactly as stored), the header row in bold, and column widths that
-// fit the longest text of each column. Plain values in, the spreadsheet writer's cell descriptions out.
+// The farm as the sheets of one workbook: each value as the kind of cell its column holds (numbers as numbers,
+// dates as dates, everything else as text exactly as stored), header rows in bold, and column widths that fit
+// the longest text of each column. Document in, the spreadsheet writer's sheet descriptions out.
+import { farmFigures } from './derived.js';
+import { batchPerformance, reportFigures } from './reports.js';
+import { BATCH_TABLE, LISTS, SUMMARY_SHEET, listHeader, listKinds, listValues, summaryLines } from './exports.js';
 
 /** Number formats by kind of value: money with two decimals, counts with none. */
 export const FORMATS = Object.freeze({ money: '#,##0.00', count: '#,##0', rate: '0.00', date: 'yyyy-mm-dd' });
@@ -76,4 +79,35 @@ export function columnWidths(rows) {
     }
   }
   return widths.map((w) => ({ width: Math.min(MAX_WIDTH, Math.max(MIN_WIDTH, Math.ceil(w + 2))) }));
+}
+
+/**
+ * Every sheet of the farm's workbook, as the spreadsheet writer takes them: first the summary (the farm, the
+ * date it was made and the report's figures, then the report's batch table), then every list in menu order,
+ * each under its bold, frozen header row.
+ * @param {import('./document.js').FarmDoc} doc
+ * @param {string} day  today's date, for the batches' ages
+ * @param {string} printed  the local date the workbook is made
+ * @param {(done: number, all: number) => void} [onSheet]  told after each sheet
+ */
+export function workbookSheets(doc, day, printed, onSheet = () => {}) {
+  const fig = farmFigures(doc);
+  const pair = (label, value, kind) => [headerCell(label), cellOf(value, kind)];
+  const summary = summaryLines(doc.settings, printed, reportFigures(doc, fig)).map((l) => (l ? pair(...l) : []));
+  summary.push([], [headerCell(BATCH_TABLE.title)], BATCH_TABLE.headers.map(headerCell));
+  for (const r of batchPerformance(doc, day, fig)) {
+    summary.push(BATCH_TABLE.values(r).map((v, j) => cellOf(v, BATCH_TABLE.kinds[j])));
+  }
+  const sheets = [{ sheet: SUMMARY_SHEET, data: summary, columns: columnWidths(summary) }];
+  onSheet(1, LISTS.length + 1);
+  for (const list of LISTS) {
+    const kinds = listKinds(list);
+    const data = [listHeader(list).map(headerCell)];
+    for (const values of listValues(list, list.rows(doc, fig, day), doc[list.key])) {
+      data.push(values.map((v, j) => cellOf(v, kinds[j])));
+    }
+    sheets.push({ sheet: list.sheet, data, columns: columnWidths(data), stickyRowsCount: 1 });
+    onSheet(sheets.length, LISTS.length + 1);
+  }
+  return sheets;
 }

@@ -4,17 +4,7 @@
 import { state, figures } from '../app/state.js';
 import { today } from '../logic/values.js';
 import { batchPerformance, reportFigures } from '../logic/reports.js';
-import {
-  BATCH_TABLE,
-  LISTS,
-  SUMMARY_SHEET,
-  listHeader,
-  listKinds,
-  listValues,
-  localDay,
-  summaryLines,
-  workbookName,
-} from '../logic/exports.js';
+import { LISTS, localDay, workbookName } from '../logic/exports.js';
 import { bnBird, eggsFmt, esc, fmtDate, kg, money, qty } from '../logic/format.js';
 import { actionBtn, bindButton, setActions, stat, toast } from '../ui/framework.js';
 import { dataTable } from '../ui/table.js';
@@ -93,16 +83,17 @@ export function renderReports(c) {
 }
 
 // --- The workbook -------------------------------------------------------------------------------------------
-// The rows are read here, a slice at a time, and handed to the writer's worker (poultry-xlsx.js), which makes
-// the file; the window stays free in between, and the button tells how far it is.
+// The writer's worker (poultry-xlsx.js) makes the file. The window only hands it the farm, a part of a
+// collection at a time, letting go between parts, and shows in the button how far it is: the first half is
+// the handing over, the rest the worker's sheets.
 
 const WORKER_FILE = 'poultry-xlsx.js';
 const XLSX_TYPE = 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet';
-// Rows go to the worker in parts of SLICE_ROWS; the window is let go once a turn has taken SLICE_MS.
+// Records go to the worker in parts of SLICE_ROWS; the window is let go once a turn has taken SLICE_MS.
 const SLICE_ROWS = 500;
-const SLICE_MS = 25;
+const SLICE_MS = 15;
 const BUILDING = 'তৈরি হচ্ছে…';
-const FAILED = 'Excel ফাইল তৈরি করা যায়নি';
+const FAILED = 'Excel ফাইল তৈরি করা যায়নি';
 
 // Percent done while a workbook is being made, else null.
 let progress = null;
@@ -114,47 +105,31 @@ function showProgress() {
   btn.textContent = progress === null ? 'Excel' : `${BUILDING} ${progress}%`;
 }
 
+function setProgress(percent) {
+  progress = Math.floor(percent);
+  showProgress();
+}
+
 const pause = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 /**
- * Sends every sheet to `post`: the summary (the farm, the date and the report's figures, then the batch
- * table), then every list in menu order. Reads the farm as it stood when the button was pressed.
+ * Hands the farm as it stood when the button was pressed to `post`: its settings, then every collection in
+ * parts. The collections' lists are copied first, so a save meanwhile changes nothing that is sent.
  * @param {(msg: object) => void} post
- * @param {(done: number, all: number) => void} onProgress
  */
-async function sendSheets(post, onProgress) {
-  const doc = { ...state };
-  for (const list of LISTS) doc[list.key] = state[list.key].slice();
-  const fig = figures();
-  const day = today();
-  const printed = localDay();
-
-  post({ type: 'sheet', name: SUMMARY_SHEET, header: null, kinds: null });
-  const lines = summaryLines(doc.settings, printed, reportFigures(doc, fig)).map((l) =>
-    l ? [[l[0], 'text'], [l[1], l[2]]] : [],
-  );
-  const batches = batchPerformance(doc, day, fig).map((r) => {
-    const values = BATCH_TABLE.values(r);
-    return values.map((v, j) => [v, BATCH_TABLE.kinds[j]]);
-  });
-  const heading = BATCH_TABLE.headers.map((h) => [h, 'text']);
-  post({ type: 'rows', rows: [...lines, [], [[BATCH_TABLE.title, 'text']], heading, ...batches] });
-
-  const all = LISTS.reduce((n, l) => n + doc[l.key].length, 0);
+async function sendFarm(post) {
+  const lists = LISTS.map((l) => [l.key, state[l.key].slice()]);
+  post({ type: 'settings', settings: state.settings });
+  const all = lists.reduce((n, [, records]) => n + records.length, 0);
   let done = 0;
   let start = performance.now();
-  for (const list of LISTS) {
-    const records = doc[list.key];
-    post({ type: 'sheet', name: list.sheet, header: listHeader(list), kinds: listKinds(list) });
-    const rows = list.rows(doc, fig, day);
-    let from = 0;
-    while (from < rows.length) {
-      const to = Math.min(rows.length, from + SLICE_ROWS);
-      post({ type: 'rows', rows: listValues(list, rows, records, from, to) });
-      done += to - from;
-      from = to;
+  for (const [key, records] of lists) {
+    for (let from = 0; from < records.length; from += SLICE_ROWS) {
+      const part = records.slice(from, from + SLICE_ROWS);
+      post({ type: 'records', key, records: part });
+      done += part.length;
       if (performance.now() - start > SLICE_MS) {
-        onProgress(done, all);
+        setProgress((done / all) * 50);
         await pause();
         start = performance.now();
       }
@@ -165,28 +140,23 @@ async function sendSheets(post, onProgress) {
 /** Makes the workbook of the whole farm and offers it as poultry-farm-YYYY-MM-DD.xlsx. */
 export async function exportWorkbook() {
   if (progress !== null) return;
-  const name = workbookName(localDay());
-  progress = 0;
-  showProgress();
+  const printed = localDay();
+  setProgress(0);
   let worker;
   try {
     worker = new Worker(WORKER_FILE);
     const finished = new Promise((resolve, reject) => {
-      worker.onmessage = ({ data }) => (data.type === 'done' ? resolve(data.blob) : reject(new Error(data.message)));
+      worker.onmessage = ({ data }) => {
+        if (data.type === 'progress') setProgress(50 + (data.done / data.all) * 45);
+        else if (data.type === 'done') resolve(data.blob);
+        else reject(new Error(data.message));
+      };
       worker.onerror = (e) => reject(new Error(e.message || FAILED));
     });
-    await sendSheets(
-      (msg) => worker.postMessage(msg),
-      (done, all) => {
-        // Reading the rows is most of the window's part; the last tenth is the worker writing the file.
-        progress = Math.min(90, Math.floor((done / Math.max(1, all)) * 90));
-        showProgress();
-      },
-    );
-    progress = 90;
-    showProgress();
-    worker.postMessage({ type: 'end' });
-    downloadText(name, XLSX_TYPE, await finished);
+    await sendFarm((msg) => worker.postMessage(msg));
+    setProgress(50);
+    worker.postMessage({ type: 'end', day: today(), printed });
+    downloadText(workbookName(printed), XLSX_TYPE, await finished);
   } catch {
     toast(FAILED, true);
   } finally {
