@@ -156,7 +156,12 @@ const CSV_HEADER = ['Invoice', 'Date', 'Category', 'Batch', 'Customer', 'Quantit
 
 // One quoted field: a missing value is empty, a quote inside is doubled, a number is written as JavaScript
 // writes it (Western digits, a point, no grouping, the shortest text that reads back as the same number).
-const csvField = (v) => `"${String(v ?? '').replaceAll('"', '""')}"`;
+// Numbers and texts without a quote, nearly every field, skip the search and replace.
+function csvField(v) {
+  if (typeof v === 'number') return `"${v}"`;
+  const s = String(v ?? '');
+  return s.includes('"') ? `"${s.replaceAll('"', '""')}"` : `"${s}"`;
+}
 
 /**
  * CSV text of a header and rows of values: a byte-order mark first, every field quoted, rows joined by a line
