@@ -14,7 +14,7 @@ import { farmFigures } from '../../client/logic/derived.js';
 import { reportFigures } from '../../client/logic/reports.js';
 import { LISTS, SUMMARY_SHEET, listCSV, listHeader, listValues } from '../../client/logic/exports.js';
 import { tricky } from '../client/tricky-farm.js';
-import { Host, launchBrowser, openSignedIn } from './harness.mjs';
+import { Host, ORIGIN, launchBrowser, openSignedIn, registerAndSignIn, waitForShell } from './harness.mjs';
 import { storeAndReload } from './pages/records.mjs';
 
 const run = promisify(execFile);
@@ -180,6 +180,30 @@ describe('exports', () => {
       assert.ok(xml.includes(`<text:p>${text}</text:p>`), `${text} is a text cell`);
     }
     assert.doesNotMatch(xml, /table:formula/, 'no cell is a formula');
+  });
+
+  test('web mode offers the same downloads, the worker coming from the page\'s own origin', async () => {
+    // The page from another loopback origin, its files fetched from the host: the farm lives in IndexedDB.
+    const web = 'http://127.0.0.2:17900';
+    const context = await browser.newContext({ acceptDownloads: true });
+    await context.route(`${web}/**`, async (route) => {
+      const { pathname } = new URL(route.request().url());
+      if (pathname.startsWith('/api/')) return route.fulfill({ status: 404 });
+      return route.fulfill({ response: await route.fetch({ url: ORIGIN + pathname }) });
+    });
+    const other = await context.newPage();
+    await other.goto(`${web}/`);
+    await waitForShell(other);
+    await registerAndSignIn(other);
+    const get = async (pageId, button) => {
+      await other.locator(`#sidebar .navbtn[data-page="${pageId}"]`).click();
+      const started = other.waitForEvent('download');
+      await other.locator(`#${button}`).click();
+      return (await started).suggestedFilename();
+    };
+    assert.equal(await get('sheds', 'exportSheds'), 'poultry-farm-sheds.csv');
+    assert.match(await get('reports', 'exportWorkbook'), /^poultry-farm-\d{4}-\d{2}-\d{2}\.xlsx$/);
+    await context.close();
   });
 
   test('the printed report says whose farm and when; the screen does not', async () => {
