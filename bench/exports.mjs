@@ -11,7 +11,19 @@ import { loadavg } from 'node:os';
 import { Host, ORIGIN, launchBrowser, registerAndSignIn, waitForShell } from '../tests/browser/harness.mjs';
 
 const RUNS = Math.max(1, Number(process.env.BENCH_RUNS) || 3);
-const CSV_PAGES = ['sheds', 'batches', 'chicks', 'feed', 'medicine', 'daily', 'eggs', 'customers', 'suppliers', 'payments', 'expenses'];
+const CSV_PAGES = [
+  'sheds',
+  'batches',
+  'chicks',
+  'feed',
+  'medicine',
+  'daily',
+  'eggs',
+  'customers',
+  'suppliers',
+  'payments',
+  'expenses',
+];
 const ms = (v) => v.toFixed(0);
 
 // From the first script on: every task of the window over 50 ms, and every text the workbook button shows.
@@ -35,7 +47,11 @@ async function main() {
   const host = await Host.create();
   const browser = await launchBrowser();
   try {
-    const res = await fetch(`${ORIGIN}/api/state`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: bytes });
+    const res = await fetch(`${ORIGIN}/api/state`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: bytes,
+    });
     if (!res.ok) throw new Error(`the host refused the farm: ${res.status}`);
     const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 780 } });
     await context.addInitScript(watchTasks);
@@ -43,7 +59,8 @@ async function main() {
     await page.goto(`${ORIGIN}/`);
     await waitForShell(page);
     await registerAndSignIn(page);
-    console.log(`farm ${farmPath}: ${(bytes.length / 1048576).toFixed(1)} MiB; load average ${loadavg()[0].toFixed(1)}`);
+    const mib = (bytes.length / 1048576).toFixed(1);
+    console.log(`farm ${farmPath}: ${mib} MiB; load average ${loadavg()[0].toFixed(1)}`);
 
     console.log('\nCSV: the button\'s click (the window held), rows, bytes');
     for (const id of CSV_PAGES) {
@@ -59,7 +76,8 @@ async function main() {
         const d = await started;
         const size = (await stat(await d.path())).size;
         const text = await readFile(await d.path(), 'utf8');
-        console.log(`  ${button.padEnd(24)} ${ms(took).padStart(5)} ms  ${String(text.split('\n').length - 1).padStart(6)} rows  ${(size / 1024).toFixed(0)} KiB`);
+        const rows = String(text.split('\n').length - 1).padStart(6);
+        console.log(`  ${button.padEnd(24)} ${ms(took).padStart(5)} ms  ${rows} rows  ${(size / 1024).toFixed(0)} KiB`);
       }
     }
 
@@ -81,7 +99,8 @@ async function main() {
       const longest = long.length ? Math.max(...long) : 0;
       console.log(
         `  run ${i + 1}: ${ms(took)} ms to the download, ${(size / 1048576).toFixed(1)} MiB; tasks over 50 ms: ` +
-          `${long.length}, longest ${ms(longest)} ms; button showed ${labels.length} texts (${labels.slice(0, 3).join(' | ')} … ${labels.at(-2) ?? ''})`,
+          `${long.length}, longest ${ms(longest)} ms; button showed ${labels.length} texts ` +
+          `(${labels.slice(0, 3).join(' | ')} … ${labels.at(-2) ?? ''})`,
       );
       await page.locator('#exportWorkbook', { hasText: /^Excel$/ }).waitFor();
     }

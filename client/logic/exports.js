@@ -405,7 +405,29 @@ export function summaryLines(settings, day, f) {
 /** The report's batch table under the figures: headers, kinds, and a row's values. */
 export const BATCH_TABLE = Object.freeze({
   title: 'ব্যাচ পারফরম্যান্স',
-  headers: ['ব্যাচ', 'ধরন', 'বয়স (দিন)', 'শুরু পাখি', 'বর্তমান', 'মৃত্যু', 'মৃত্যু হার (%)', 'ফিড ব্যবহার (কেজি)', 'ডিম', 'বিক্রয়'],
+  headers: [
+    'ব্যাচ',
+    'ধরন',
+    'বয়স (দিন)',
+    'শুরু পাখি',
+    'বর্তমান',
+    'মৃত্যু',
+    'মৃত্যু হার (%)',
+    'ফিড ব্যবহার (কেজি)',
+    'ডিম',
+    'বিক্রয়',
+  ],
   kinds: ['text', 'text', 'count', 'count', 'count', 'count', 'rate', 'number', 'count', 'money'],
-  values: (r) => [r.batchNo, r.type, r.days, num(r.initialBirds), r.birds, r.deaths, rateNumber(r.rate), r.feedUsed, r.eggs, r.sales],
+  values: (r) => [
+    r.batchNo,
+    r.type,
+    r.days,
+    num(r.initialBirds),
+    r.birds,
+    r.deaths,
+    rateNumber(r.rate),
+    r.feedUsed,
+    r.eggs,
+    r.sales,
+  ],
 });

@@ -58,14 +58,16 @@ function parseCSV(text) {
   return rows;
 }
 
+/** Runs LibreOffice without a window, with its profile in the test's folder. */
+const soffice = (dir, ...args) =>
+  run('soffice', [`-env:UserInstallation=file://${dir}/profile`, '--headless', ...args], { timeout: 300_000 });
+
 /** Every sheet of the workbook as LibreOffice reads it, by sheet name, each as rows of cell texts. */
 async function sheetsOf(dir, file) {
   const out = path.join(dir, 'sheets');
   // Every sheet to a CSV file of its own, the cells' values rather than their formatting, UTF-8.
   const filter = 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1';
-  await run('soffice', [`-env:UserInstallation=file://${dir}/profile`, '--headless', '--convert-to', filter, '--outdir', out, file], {
-    timeout: 300_000,
-  });
+  await soffice(dir, '--convert-to', filter, '--outdir', out, file);
   const base = path.basename(file, '.xlsx');
   const sheets = {};
   for (const name of await readdir(out)) {
@@ -86,7 +88,8 @@ function assertSheet(rows, list, doc, fig) {
     values.forEach((v, j) => {
       const cell = got[i][j];
       const where = `${list.sheet} row ${i + 1} column ${j + 1}`;
-      if (typeof v === 'number') assert.ok(Math.abs(Number(cell) - v) <= 1e-9 * Math.max(1, Math.abs(v)), `${where}: ${cell} ≠ ${v}`);
+      const near = typeof v === 'number' && Math.abs(Number(cell) - v) <= 1e-9 * Math.max(1, Math.abs(v));
+      if (typeof v === 'number') assert.ok(near, `${where}: ${cell} ≠ ${v}`);
       // A spreadsheet keeps a line break inside a cell as a line feed alone.
       else assert.equal(cell, String(v ?? '').replace(/\r\n?/g, '\n'), where);
     }),
@@ -170,9 +173,7 @@ describe('exports', () => {
     assert.equal(sheets[SUMMARY_SHEET][0][1], FARM.businessName);
 
     // The kinds of cell, as LibreOffice sees them in its own format.
-    await run('soffice', [`-env:UserInstallation=file://${dir}/profile`, '--headless', '--convert-to', 'fods', '--outdir', dir, file], {
-      timeout: 300_000,
-    });
+    await soffice(dir, '--convert-to', 'fods', '--outdir', dir, file);
     const xml = await readFile(file.replace(/\.xlsx$/, '.fods'), 'utf8');
     assert.match(xml, /office:value-type="date" office:date-value="2026-09-23"/, 'a daily record\'s date is a date');
     assert.match(xml, /office:value-type="float" office:value="0.3/, 'a sum of 0.1 × 3 is a number');
