@@ -67,8 +67,9 @@ Response documentReply() {
 // the document's place only when all of it came and all of it was valid.
 class DocumentSave : public BodySink, public std::enable_shared_from_this<DocumentSave> {
  public:
-  DocumentSave(Platform& os, fs::path path, BeforeReplace beforeReplace, const Request& req)
-      : path_(path), guard_(os, path, req), writer_(os, std::move(path), std::move(beforeReplace)) {}
+  DocumentSave(Platform& os, fs::path path, BeforeReplace beforeReplace, const Request& req,
+               std::shared_ptr<LastStored> last)
+      : path_(path), guard_(os, path, req, std::move(last)), writer_(os, std::move(path), std::move(beforeReplace)) {}
 
   void start(std::function<void()> ready) override {
     awaitTurn(path_, [self = shared_from_this(), ready = std::move(ready)](WriteTurn turn) {
@@ -110,7 +111,7 @@ class DocumentSave : public BodySink, public std::enable_shared_from_this<Docume
     }
     if (!saved_.isOk() || !writer_.commit().isOk()) return documentError(500, R"({"error":"save failed"})");
     Response r = documentReply();
-    r.set("ETag", guard_.tag());
+    r.set("ETag", guard_.stored());
     r.setBody(R"({"ok":true})");
     return r;
   }
@@ -322,12 +323,13 @@ Status atomicWrite(Platform& os, const fs::path& target, std::string_view bytes,
 }
 
 Handler jsonFileHandler(Platform& os, std::string file, BeforeReplace beforeReplace) {
-  return [&os, file = std::move(file), beforeReplace = std::move(beforeReplace)](const Request& req) {
+  auto last = std::make_shared<LastStored>();
+  return [&os, file = std::move(file), beforeReplace = std::move(beforeReplace), last](const Request& req) {
     fs::path path = dataPath(os, file);
     if (req.method == "GET") return readDocument(os, path);
     Response r = documentReply();
     if (req.method == "POST") {
-      r.bodySink = std::make_shared<DocumentSave>(os, std::move(path), beforeReplace, req);
+      r.bodySink = std::make_shared<DocumentSave>(os, std::move(path), beforeReplace, req, last);
       return r;
     }
     r.status = 405;

@@ -134,16 +134,26 @@ bool ifMatchHolds(std::string_view ifMatch, std::string_view current, bool exist
   }
 }
 
-SaveGuard::SaveGuard(Platform& os, fs::path path, const Request& req) : os_(os), path_(std::move(path)) {
+SaveGuard::SaveGuard(Platform& os, fs::path path, const Request& req, std::shared_ptr<LastStored> last)
+    : os_(os), path_(std::move(path)), last_(std::move(last)) {
   if (std::optional<std::string_view> v = req.header("If-Match")) ifMatch_.emplace(*v);
 }
 
 SaveGuard::Verdict SaveGuard::check() {
-  if (!ifMatch_) return Verdict::kGo;
+  std::optional<std::string> last = std::move(last_->tag);
+  last_->tag.reset();  // this save may change the file; it is remembered again once stored
+  if (!ifMatch_ || (last && ifMatchHolds(*ifMatch_, *last, true))) return Verdict::kGo;
   std::string current;
   Status s = versionOfFile(os_, path_, &current);
   if (!s.isOk() && !s.isNotFound()) return Verdict::kUnreadable;
-  return ifMatchHolds(*ifMatch_, current, s.isOk()) ? Verdict::kGo : Verdict::kChangedElsewhere;
+  if (ifMatchHolds(*ifMatch_, current, s.isOk())) return Verdict::kGo;
+  last_->tag = std::move(current);
+  return Verdict::kChangedElsewhere;
+}
+
+std::string SaveGuard::stored() {
+  last_->tag = stored_.tag();
+  return *last_->tag;
 }
 
 }  // namespace kavrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,23 +41,32 @@ Status versionOfFile(Platform& os, const fs::path& path, std::string* tag);
 // ("W/...") never matches.
 bool ifMatchHolds(std::string_view ifMatch, std::string_view current, bool exists);
 
+// The tag of what one document route stored last, kept so that the usual save, which names the version its
+// window got from the save before, is let through without reading the document again. Only the save that
+// holds the document's turn touches it. A change made to the file from outside meanwhile goes unseen only by
+// a save that names this tag, which then replaces it as every save did before versions were checked.
+struct LastStored {
+  std::optional<std::string> tag;
+};
+
 // Guards one save that may carry If-Match: checked while the save holds the document's turn, so no other
 // save can come between the check and the save's own rename. A save without If-Match always passes.
 class SaveGuard {
  public:
-  SaveGuard(Platform& os, fs::path path, const Request& req);
+  SaveGuard(Platform& os, fs::path path, const Request& req, std::shared_ptr<LastStored> last);
 
   enum class Verdict { kGo, kChangedElsewhere, kUnreadable };
   Verdict check();
   // Every piece of the body that is stored.
   void feed(std::string_view piece) { stored_.feed(piece); }
-  // The tag of what the save stored.
-  std::string tag() const { return stored_.tag(); }
+  // Once the save is in place: the tag of what it stored, which the route now remembers.
+  std::string stored();
 
  private:
   Platform& os_;
   fs::path path_;
   std::optional<std::string> ifMatch_;
+  std::shared_ptr<LastStored> last_;
   DocumentVersion stored_;
 };
 

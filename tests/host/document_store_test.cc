@@ -475,6 +475,27 @@ TEST(DocumentRoute, OfTwoSavesFromOneVersionTheSecondIsRefused) {
   EXPECT_EQ(R"({"sheds":["south","north"]})", os.file(kState));
 }
 
+// The usual save names what the save before it stored, and is let through without reading the document
+// again; any other version is judged by the file. So a window that has read a change made to the file from
+// outside can still save.
+TEST(DocumentRoute, OnlyTheVersionLastStoredIsTakenWithoutReadingTheFile) {
+  FarmOs os;
+  Handler handler = jsonFileHandler(os, "state.json");
+  const std::string first = *header(transact(handler, "POST", "[1]"), "ETag");
+  os.failOn(Op::openForReading, kState);
+  Response second = saveIfMatch(handler, first, "[2]");
+  EXPECT_EQ(200, second.status);
+  os.clearFailures();
+
+  os.addFile(kState, R"(["by hand"])");
+  EXPECT_EQ(200, saveIfMatch(handler, *header(transact(handler, "GET"), "ETag"), "[3]").status);
+  EXPECT_EQ("[3]", os.file(kState));
+
+  os.failOn(Op::openForReading, kState);
+  expectReply(saveIfMatch(handler, *header(second, "ETag"), "[4]"), 500, "{\"error\":\"save failed\"}\n", true);
+  EXPECT_EQ("[3]", os.file(kState));
+}
+
 TEST(AtomicWrite, ReplacesTheTargetAndLeavesNoTemporaryFile) {
   FakePlatform os;
   const fs::path target = "/d/sub/state.json";
