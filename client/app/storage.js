@@ -141,7 +141,7 @@ async function hostSave() {
   if (overCap(body.size)) throw new Error(TOO_LARGE);
   const headers = { 'Content-Type': 'application/json', ...(hostVersion && { 'If-Match': hostVersion }) };
   try {
-    ({ version: hostVersion } = await hostCall('/api/state', { method: 'POST', headers, body }));
+    hostVersion = (await hostCall('/api/state', { method: 'POST', headers, body })).version;
   } catch (e) {
     throw e?.status === 400 ? new Error(TOO_LARGE) : e;
   }

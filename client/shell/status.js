@@ -65,8 +65,7 @@ export function warnOfSize() {
 // Web mode keeps the farm in IndexedDB, which a browser short of space may clear unless it has agreed to keep
 // the site's data. Whether it has is shown under the storage note; when it has not, the user is reminded once
 // a day to download a backup.
-const KEPT_TEXT = { true: 'স্থায়ী সংরক্ষণ: হ্যাঁ', false: 'স্থায়ী সংরক্ষণ: না' };
-export const BACKUP_REMINDER =
+const BACKUP_REMINDER =
   'ব্রাউজার ফার্মের ডেটা স্থায়ীভাবে রাখার অনুমতি দেয়নি, জায়গা কমলে ডেটা মুছে যেতে পারে। "ব্যাকআপ" চেপে ফাইলটি নিরাপদে রাখুন।';
 const REMINDED_KEY = 'kavrel_poultry_backup_reminder_v1';
 
@@ -98,6 +97,6 @@ export async function keepFarmInBrowser() {
     line.id = 'persistNote';
     note.after(line);
   }
-  if (line) line.textContent = KEPT_TEXT[kept];
+  if (line) line.textContent = kept ? 'স্থায়ী সংরক্ষণ: হ্যাঁ' : 'স্থায়ী সংরক্ষণ: না';
   if (!kept) remindOncePerDay();
 }
