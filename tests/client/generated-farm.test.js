@@ -3,6 +3,7 @@
 // below zero. The window loading one is tests/browser/generated-farm.test.mjs.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import * as documentValues from '../../client/logic/document.js';
 import { COLLECTIONS, PREFIX, BATCH_FINISHED, isBackup, normalize, seed } from '../../client/logic/document.js';
 import { farmFigures } from '../../client/logic/derived.js';
 import { generateFarm } from '../../tools/gen-farm/farm.mjs';
@@ -42,6 +43,21 @@ test('every collection is filled with records shaped as the demo farm, newest fi
       assert.ok(date >= first && date <= previous, `${key} ${r.id}: ${date} after ${previous} or before ${first}`);
       previous = date;
     }
+  }
+});
+
+test('every field with a list of choices holds one the forms offer', () => {
+  const choices = [
+    ['sheds', 'type', 'FLOCK_TYPES'], ['sheds', 'status', 'SHED_STATUSES'],
+    ['batches', 'type', 'FLOCK_TYPES'], ['batches', 'status', 'BATCH_STATUSES'],
+    ['feeds', 'unit', 'FEED_UNITS'], ['medicines', 'category', 'MEDICINE_CATEGORIES'],
+    ['sales', 'category', 'SALE_CATEGORIES'], ['sales', 'unit', 'SALE_UNITS'],
+    ['suppliers', 'type', 'SUPPLIER_TYPES'], ['payments', 'type', 'PAYMENT_TYPES'],
+    ['payments', 'method', 'PAYMENT_METHODS'], ['expenses', 'category', 'EXPENSE_CATEGORIES'],
+  ];
+  for (const [collection, field, list] of choices) {
+    const outside = new Set(farm[collection].map((r) => r[field]).filter((v) => !documentValues[list].includes(v)));
+    assert.deepEqual([...outside], [], `${collection}.${field}`);
   }
 });
 

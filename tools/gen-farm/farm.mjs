@@ -17,7 +17,7 @@ import {
 export const DEFAULT_END = '2026-09-24';
 
 const DAY_MS = 86400000;
-const BROILER = 'ব্রয়লার';
+const BROILER = 'ব্রয়লার';
 const dayOf = (date) => Math.floor(Date.parse(`${date}T00:00:00Z`) / DAY_MS);
 const dates = new Map();
 const dateOf = (day) => {
@@ -50,12 +50,12 @@ const LAYING_RATE = [[139, 0], [145, 0.1], [165, 0.6], [185, 0.9], [220, 0.94], 
 
 // name, brand, first age fed (days), kind of flock, opening stock and low-stock limit in kg
 const FEEDS = [
-  ['ব্রয়লার স্টার্টার', 'ACI', 0, 'broiler', 800, 300],
-  ['ব্রয়লার গ্রোয়ার', 'Nourish', 11, 'broiler', 1000, 400],
-  ['ব্রয়লার ফিনিশার', 'Kazi', 24, 'broiler', 600, 300],
-  ['লেয়ার স্টার্টার', 'CP', 0, 'layer', 400, 150],
-  ['লেয়ার গ্রোয়ার', 'Quality', 42, 'layer', 500, 200],
-  ['লেয়ার লেয়িং ফিড', 'CP', 126, 'layer', 900, 400],
+  ['ব্রয়লার স্টার্টার', 'ACI', 0, 'broiler', 800, 300],
+  ['ব্রয়লার গ্রোয়ার', 'Nourish', 11, 'broiler', 1000, 400],
+  ['ব্রয়লার ফিনিশার', 'Kazi', 24, 'broiler', 600, 300],
+  ['লেয়ার স্টার্টার', 'CP', 0, 'layer', 400, 150],
+  ['লেয়ার গ্রোয়ার', 'Quality', 42, 'layer', 500, 200],
+  ['লেয়ার লেয়িং ফিড', 'CP', 126, 'layer', 900, 400],
 ];
 
 // name, category, unit, price per unit, pack it is bought in
@@ -66,8 +66,8 @@ const MEDICINES = {
   pox: ['ফাউল পক্স ভ্যাকসিন', 'ভ্যাকসিন', 'ডোজ', 1.1, 1000],
   vitamin: ['ভিটামিন AD3E', 'ভিটামিন', 'মি.লি.', 1.8, 500],
   saline: ['ইলেক্ট্রোলাইট পাউডার', 'ভিটামিন', 'গ্রাম', 0.7, 1000],
-  antibiotic: ['এনরোফ্লক্সাসিন ১০%', 'অ্যান্টিবায়োটিক', 'মি.লি.', 3.5, 500],
-  calcium: ['ক্যালসিয়াম ও ফসফরাস', 'মিনারেল', 'মি.লি.', 0.6, 1000],
+  antibiotic: ['এনরোফ্লক্সাসিন ১০%', 'অ্যান্টিবায়োটিক', 'মি.লি.', 3.5, 500],
+  calcium: ['ক্যালসিয়াম ও ফসফরাস', 'মিনারেল', 'মি.লি.', 0.6, 1000],
   disinfectant: ['ভাইরোসিড', 'ডিসইনফেকট্যান্ট', 'মি.লি.', 1.2, 1000],
   wormer: ['পাইপেরাজিন কৃমিনাশক', 'অন্যান্য', 'গ্রাম', 2.0, 500],
 };
@@ -80,7 +80,7 @@ const BROILER_ROUTINE = [
   [11, 'gumboro', 1, 'গামবোরো ভ্যাকসিন'],
   [18, 'rdv', 1, 'আরডিভি বুস্টার'],
   [21, 'gumboro', 1, 'গামবোরো বুস্টার'],
-  [25, 'vitamin', 0.3, 'ওজন বাড়ানোর ভিটামিন'],
+  [25, 'vitamin', 0.3, 'ওজন বাড়ানোর ভিটামিন'],
 ];
 const LAYER_ROUTINE = [
   [0, 'disinfectant', 0.3, 'বাচ্চা তোলার আগে শেড জীবাণুমুক্ত'],
@@ -144,7 +144,7 @@ export function generateFarm({ years = 5, seed = '1', end = DEFAULT_END, photos 
     const kind = random.weighted({ eggs: 4, birds: 3, hotel: 1, mixed: 2 });
     const record = book.add('customers', day, DAYTIME, {
       name: random.pick(CUSTOMER_NAMES[kind])(random), phone: phoneNumber(random), address: address(random),
-      note: random.chance(0.15) ? random.pick(['নিয়মিত ক্রেতা', 'বাকিতে নেয়', 'মাসে একবার হিসাব', 'পাইকারি']) : '',
+      note: random.chance(0.15) ? random.pick(['নিয়মিত ক্রেতা', 'বাকিতে নেয়', 'মাসে একবার হিসাব', 'পাইকারি']) : '',
     });
     customers.push({ record, kind, weight: random.real(0.3, 3), until: day + random.int(365, 365 * 9), due: 0 });
   };
@@ -152,7 +152,7 @@ export function generateFarm({ years = 5, seed = '1', end = DEFAULT_END, photos 
   const newSupplier = (day, type) => {
     const record = book.add('suppliers', day, DAYTIME, {
       name: random.pick(SUPPLIER_NAMES[type])(random), phone: phoneNumber(random), address: address(random), type,
-      note: random.chance(0.2) ? random.pick(['বাকিতে মাল দেয়', 'মাসিক হিসাব', 'ডেলিভারি ফ্রি']) : '',
+      note: random.chance(0.2) ? random.pick(['বাকিতে মাল দেয়', 'মাসিক হিসাব', 'ডেলিভারি ফ্রি']) : '',
     });
     suppliers.push({ record, type, until: day + random.int(365 * 2, 365 * 12), due: 0 });
   };
@@ -185,10 +185,10 @@ export function generateFarm({ years = 5, seed = '1', end = DEFAULT_END, photos 
     next: firstFlock,
     flock: null,
   });
-  sheds.push(newShed(BROILER, 3000, 'মেইন ব্রয়লার শেড', first, first + random.int(0, 12)));
-  sheds.push(newShed(BROILER, 2500, 'পুকুর পাড়ের শেড', first, first + random.int(0, 12)));
+  sheds.push(newShed(BROILER, 3000, 'মেইন ব্রয়লার শেড', first, first + random.int(0, 12)));
+  sheds.push(newShed(BROILER, 2500, 'পুকুর পাড়ের শেড', first, first + random.int(0, 12)));
   sheds.push(newShed(LAYER, 2500, 'ডিম উৎপাদন শেড', first, first + 2));
-  sheds.push(newShed(LAYER, 2500, 'দ্বিতীয় লেয়ার শেড', first, first + 100)); // the layer flocks take turns
+  sheds.push(newShed(LAYER, 2500, 'দ্বিতীয় লেয়ার শেড', first, first + 100)); // the layer flocks take turns
   for (const type of ['হ্যাচারি', 'হ্যাচারি', 'ফিড', 'ফিড', 'ওষুধ/ভ্যাকসিন', 'ওষুধ/ভ্যাকসিন', 'সরঞ্জাম', 'অন্যান্য']) {
     newSupplier(first, type);
   }
@@ -234,7 +234,7 @@ export function generateFarm({ years = 5, seed = '1', end = DEFAULT_END, photos 
     return book.add(collection, day, hours, {
       date: dateOf(day), ...fields, supplierId: supplier.record.id, supplier: supplier.record.name,
       [quantityKey]: quantity, rate, total, paid,
-      note: random.chance(0.1) ? random.pick(['বাকিতে', 'অফার মূল্যে', 'জরুরি ক্রয়']) : '',
+      note: random.chance(0.1) ? random.pick(['বাকিতে', 'অফার মূল্যে', 'জরুরি ক্রয়']) : '',
     });
   };
 
@@ -282,7 +282,7 @@ export function generateFarm({ years = 5, seed = '1', end = DEFAULT_END, photos 
         ? random.pick(['ভালো মানের বাচ্চা', 'পরীক্ষামূলক ব্রিড', 'শীতের ব্যাচ', 'দাম বেশি ছিল'])
         : '',
     });
-    const flock = { record, shed, layer, start: day, birds, white: !layer || breed.includes('হোয়াইট') };
+    const flock = { record, shed, layer, start: day, birds, white: !layer || breed.includes('হোয়াইট') };
     const hatchery = supplierOf('হ্যাচারি', day);
     purchase('chickPurchases', day, MORNING, hatchery, { batchId: record.id, batch: record.batchNo }, birds,
       record.buyRate, 'birds');
@@ -303,7 +303,7 @@ export function generateFarm({ years = 5, seed = '1', end = DEFAULT_END, photos 
     if (random.chance(28 / 365)) newCustomer(day);
     if (random.chance(2 / 365)) newSupplier(day, random.pick(Object.keys(SUPPLIER_NAMES)));
 
-    if (day - first === 12 * 365) sheds.push(newShed(BROILER, 2500, 'পরে বানানো ব্রয়লার শেড', day, day + 20));
+    if (day - first === 12 * 365) sheds.push(newShed(BROILER, 2500, 'পরে বানানো ব্রয়লার শেড', day, day + 20));
     for (const shed of sheds) if (!shed.flock && shed.next === day) flocks.push(startFlock(shed, day));
 
     // What each running flock eats and how it fares; feed is bought first when the day's need would not fit.
@@ -346,8 +346,8 @@ export function generateFarm({ years = 5, seed = '1', end = DEFAULT_END, photos 
       for (const [at, key, perBird, reason] of flock.layer ? LAYER_ROUTINE : BROILER_ROUTINE) {
         if (at === age && flock.birds > 0) treat(day, flock, key, perBird, reason);
       }
-      if (flock.layer && age > 130 && age % 30 === 0) treat(day, flock, 'calcium', 0.3, 'ক্যালসিয়াম (ডিমের খোসা)');
-      if (mortality >= 15 && flock.birds > 0) treat(day, flock, 'antibiotic', 0.1, 'মৃত্যু বেড়েছে');
+      if (flock.layer && age > 130 && age % 30 === 0) treat(day, flock, 'calcium', 0.3, 'ক্যালসিয়াম (ডিমের খোসা)');
+      if (mortality >= 15 && flock.birds > 0) treat(day, flock, 'antibiotic', 0.1, 'মৃত্যু বেড়েছে');
       if (temp >= 33 && random.chance(0.3) && flock.birds > 0) treat(day, flock, 'saline', 0.5, 'গরমের ধকল');
 
       const rate = flock.layer ? along(LAYING_RATE, age) : 0;
@@ -384,7 +384,7 @@ export function generateFarm({ years = 5, seed = '1', end = DEFAULT_END, photos 
       if (!flock) continue;
       const age = day - flock.start;
       const { targetDays } = flock.record;
-      if (age >= targetDays - 3) flock.record.status = 'বিক্রয়ের জন্য প্রস্তুত';
+      if (age >= targetDays - 3) flock.record.status = 'বিক্রয়ের জন্য প্রস্তুত';
       if (flock.birds > 0 && age >= targetDays - 2) {
         const daysLeft = Math.max(1, targetDays + 1 - age);
         let toSell = age >= targetDays ? flock.birds : Math.ceil(flock.birds / daysLeft);
@@ -393,7 +393,7 @@ export function generateFarm({ years = 5, seed = '1', end = DEFAULT_END, photos 
           const kg = along(flock.layer ? LAYER_WEIGHT : BROILER_WEIGHT, age);
           const perKg = (flock.layer ? random.real(120, 150) : random.real(140, 180)) * prices(day);
           sale(day, DAYTIME, SALE_LIVE_BIRDS, flock, customerFor(['birds', 'mixed'], day), lot, 'পাখি',
-            round(kg * perKg), random.chance(0.1) ? `গড় ওজন ${bengaliDigits(round(kg, 2))} কেজি` : '');
+            round(kg * perKg), random.chance(0.1) ? `গড় ওজন ${bengaliDigits(round(kg, 2))} কেজি` : '');
           flock.birds -= lot;
           toSell -= lot;
         }
@@ -442,7 +442,7 @@ export function generateFarm({ years = 5, seed = '1', end = DEFAULT_END, photos 
         hire(day + random.int(3, 20));
       }
     }
-    if (dom === 5) expense(day, 'ভাড়া', `জমি ভাড়া (${lastMonth})`, round((15000 * prices(day)) / 500) * 500);
+    if (dom === 5) expense(day, 'ভাড়া', `জমি ভাড়া (${lastMonth})`, round((15000 * prices(day)) / 500) * 500);
     if (dom === 10) {
       const bill = (9000 + 5000 * Math.max(0, season)) * random.real(0.9, 1.1) * prices(day);
       expense(day, 'বিদ্যুৎ', `বিদ্যুৎ বিল (${lastMonth})`, round(bill), random.chance(0.2) ? 'পল্লী বিদ্যুৎ' : '');
@@ -455,11 +455,11 @@ export function generateFarm({ years = 5, seed = '1', end = DEFAULT_END, photos 
         round(random.real(2500, 8000) * prices(day), -1));
     }
     if (date.getUTCDay() === 6 || random.chance(0.04)) {
-      expense(day, 'পরিবহন', random.pick(['ফিড পরিবহন', 'ডিম ডেলিভারি ভ্যান', 'বাজারে মুরগী পরিবহন', 'ভ্যান ভাড়া']),
+      expense(day, 'পরিবহন', random.pick(['ফিড পরিবহন', 'ডিম ডেলিভারি ভ্যান', 'বাজারে মুরগী পরিবহন', 'ভ্যান ভাড়া']),
         round(random.real(300, 2500) * prices(day), -1));
     }
     if (random.chance(0.035)) {
-      expense(day, 'অন্যান্য', random.pick(['মোবাইল রিচার্জ', 'ডিমের ট্রে ক্রয়', 'খাতা-কলম', 'চা-নাস্তা (শ্রমিক)']),
+      expense(day, 'অন্যান্য', random.pick(['মোবাইল রিচার্জ', 'ডিমের ট্রে ক্রয়', 'খাতা-কলম', 'চা-নাস্তা (শ্রমিক)']),
         round(random.real(150, 3000), -1));
     }
     if (random.chance(0.012)) {
@@ -475,7 +475,7 @@ export function generateFarm({ years = 5, seed = '1', end = DEFAULT_END, photos 
         book.add('payments', day, EVENING, {
           date: dateOf(day), type: PAYMENT_FROM_CUSTOMER, partyId: c.record.id, party: c.record.name, amount,
           method: random.weighted({ 'ক্যাশ': 50, 'বিকাশ': 25, 'নগদ': 10, 'ব্যাংক': 12, 'অন্যান্য': 3 }),
-          note: random.chance(0.25) ? random.pick(['বাকি আদায়', 'আংশিক পরিশোধ', 'সাপ্তাহিক হিসাব']) : '',
+          note: random.chance(0.25) ? random.pick(['বাকি আদায়', 'আংশিক পরিশোধ', 'সাপ্তাহিক হিসাব']) : '',
         });
       }
     }
@@ -486,7 +486,7 @@ export function generateFarm({ years = 5, seed = '1', end = DEFAULT_END, photos 
         book.add('payments', day, EVENING, {
           date: dateOf(day), type: PAYMENT_TO_SUPPLIER, partyId: s.record.id, party: s.record.name, amount,
           method: random.weighted({ 'ক্যাশ': 35, 'বিকাশ': 15, 'নগদ': 5, 'ব্যাংক': 43, 'অন্যান্য': 2 }),
-          note: random.chance(0.25) ? random.pick(['বাকি পরিশোধ', 'চেক দেওয়া হয়েছে', 'ব্যাংক ট্রান্সফার']) : '',
+          note: random.chance(0.25) ? random.pick(['বাকি পরিশোধ', 'চেক দেওয়া হয়েছে', 'ব্যাংক ট্রান্সফার']) : '',
         });
       }
     }
@@ -510,7 +510,7 @@ export function generateFarm({ years = 5, seed = '1', end = DEFAULT_END, photos 
       email: '',
       website: '',
       tradeLicense: `TRAD/MLV/${random.int(1000, 9999)}/${dateOf(first).slice(0, 4)}`,
-      invoiceNote: 'আমাদের ফার্ম থেকে ক্রয়ের জন্য ধন্যবাদ।',
+      invoiceNote: 'আমাদের ফার্ম থেকে ক্রয়ের জন্য ধন্যবাদ।',
       logo: logo ? farmLogo(artist) : '',
       lowFeed: 300,
       lowMedicine: 100,
