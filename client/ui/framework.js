@@ -59,6 +59,9 @@ export function stat(label, value, sub = '', color = 'var(--green)') {
 
 export const empty = (t = 'কোন তথ্য নেই') => `<div class="empty">${esc(t)}</div>`;
 
+/** A ruled line of a card: the label at the left, the value in bold at the right; both are markup already. */
+export const reportLine = (label, value) => `<div class="reportline"><span>${label}</span><b>${value}</b></div>`;
+
 export function setActions(html) {
   const el = $('#pageActions');
   if (el) el.innerHTML = html;

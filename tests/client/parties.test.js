@@ -8,7 +8,7 @@ import {
   supplierRecord,
   supplierRows,
 } from '../../client/logic/parties.js';
-import { seed } from '../../client/logic/document.js';
+import { seed } from '../../client/logic/demo.js';
 import { farm, formOf } from './farm-fixture.js';
 
 const sale = (customerId, total, paid) => ({ id: `S-${customerId}-${total}`, customerId, total, paid });

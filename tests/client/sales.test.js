@@ -12,7 +12,7 @@ import {
   salesCSV,
 } from '../../client/logic/sales.js';
 import { farmFigures } from '../../client/logic/derived.js';
-import { seed } from '../../client/logic/document.js';
+import { seed } from '../../client/logic/demo.js';
 import { farm, batch, formOf } from './farm-fixture.js';
 
 const LIVE = 'লাইভ মুরগী';

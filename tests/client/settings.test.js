@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { seed } from '../../client/logic/document.js';
+import { seed } from '../../client/logic/demo.js';
 import { SETTINGS_FIELDS, logoChoice, settingsRecord } from '../../client/logic/settings.js';
 import { state, setState } from '../../client/app/state.js';
 import { commit } from '../../client/app/farm.js';
