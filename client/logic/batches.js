@@ -24,7 +24,7 @@ const STATUS_TAG = new Map([
 ]);
 
 /** Tag class for a batch status; a status outside the list gets the amber tag. */
-export const batchTagClass = (status) => STATUS_TAG.get(status) ?? 'warn';
+const batchTagClass = (status) => STATUS_TAG.get(status) ?? 'warn';
 
 /**
  * What a new batch's form starts from: the first shed, today, and the usual flock size.
