@@ -1,8 +1,10 @@
 // A page of records: the table that lists them under the page's columns, the form dialog that adds one or
 // edits one, and the row buttons that open that form or delete the record. A page states only what is its
 // own: its columns, its form's titles and fields, and the record its save builds.
-import { upsert } from '../app/state.js';
-import { del, formRecord, modal, rowButtons } from './framework.js';
+import { PREFIX } from '../logic/document.js';
+import { uid } from '../logic/values.js';
+import { state, upsert } from '../app/state.js';
+import { del, modal, rowButtons } from './framework.js';
 import { dataTable } from './table.js';
 
 /**
@@ -32,6 +34,16 @@ export function columnTable(id, columns, rows, style) {
     (r) => columns.map((c) => c.cell(r)),
     style,
   );
+}
+
+/**
+ * The record of collection `key` that a form edits (none for a new one, `id` undefined) and the id its save
+ * stores under. The id is fixed for the dialog's life: a save retried after a failure replaces the record
+ * instead of adding another.
+ */
+function formRecord(key, id) {
+  const old = id === undefined ? undefined : state[key].find((r) => r.id === id);
+  return { old, recordId: old?.id ?? uid(PREFIX[key]) };
 }
 
 /**
