@@ -37,7 +37,10 @@ const SAVES = {
   customers: (doc, old, form) => customerRecord(old, form, old.id),
   suppliers: (doc, old, form) => supplierRecord(old, form, old.id),
   // The payment form picks the party and the direction in one list.
-  payments: (doc, old, form) => paymentRecord(doc, old, new Map([...form, ['partyKey', `${old.type}:${old.partyId}`]]), old.id),
+  payments: (doc, old, form) => {
+    const withParty = new Map([...form, ['partyKey', `${old.type}:${old.partyId}`]]);
+    return paymentRecord(doc, old, withParty, old.id);
+  },
   expenses: (doc, old, form) => expenseRecord(old, form, old.id),
 };
 
