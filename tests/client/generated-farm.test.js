@@ -4,7 +4,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import * as documentValues from '../../client/logic/document.js';
-import { COLLECTIONS, PREFIX, BATCH_FINISHED, isBackup, normalize, seed } from '../../client/logic/document.js';
+import { COLLECTIONS, PREFIX, BATCH_FINISHED, isFarm, normalize } from '../../client/logic/document.js';
+import { seed } from '../../client/logic/demo.js';
 import { farmFigures } from '../../client/logic/derived.js';
 import { generateFarm } from '../../tools/gen-farm/farm.mjs';
 
@@ -16,7 +17,7 @@ test('a generated farm passes the checks the program makes of a farm it loads or
   const text = JSON.stringify(farm);
   const parsed = JSON.parse(text);
   assert.deepEqual(parsed, farm, 'nothing is lost to JSON (no undefined, NaN or Infinity)');
-  assert.ok(isBackup(parsed));
+  assert.ok(isFarm(parsed));
   assert.deepEqual(normalize(structuredClone(parsed)), farm, 'nothing for normalize to repair');
   assert.deepEqual(Object.keys(farm), ['version', 'settings', ...COLLECTIONS]);
   assert.deepEqual(Object.keys(farm.settings), Object.keys(seed().settings));
