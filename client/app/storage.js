@@ -1,7 +1,7 @@
 // Where the farm state document lives: the host's document store in desktop mode, IndexedDB in web mode.
 // Every change is saved whole by persist(); the document is read at start-up and again when another window
 // of the same farm has saved (app/farm.js).
-import { normalize } from '../logic/document.js';
+import { isFarm, normalize } from '../logic/document.js';
 import { TOO_LARGE, overCap } from '../logic/docsize.js';
 import { state, setState, IS_DESKTOP, DESKTOP_STORAGE, WEB_STORAGE, setStorageMode } from './state.js';
 
@@ -93,11 +93,6 @@ async function hostRead() {
 }
 
 export const storageRead = () => (IS_DESKTOP ? hostRead() : webLoad());
-
-const isObject = (v) => typeof v === 'object' && v !== null && !Array.isArray(v);
-
-/** A stored document is taken only when it is an object with settings; anything else leaves the farm as it is. */
-export const isFarm = (doc) => isObject(doc) && Boolean(doc.settings);
 
 /** Repairs the document in memory (normalize may replace a document that is not an object at all). */
 export function repair() {
