@@ -44,7 +44,7 @@ bool ifMatchHolds(std::string_view ifMatch, std::string_view current, bool exist
 // The tag of what one document route stored last, kept so that the usual save, which names the version its
 // window got from the save before, is let through without reading the document again. Only the save that
 // holds the document's turn touches it. A change made to the file from outside meanwhile goes unseen only by
-// a save that names this tag, which then replaces it as every save did before versions were checked.
+// a save that names this tag, which then replaces it as a save without If-Match would.
 struct LastStored {
   std::optional<std::string> tag;
 };
