@@ -14,5 +14,5 @@ WORK="$(mktemp -d /var/tmp/kavrel-exports.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
 
 echo "== generating a farm of $YEARS years"
-node "$ROOT/../shared/tools/gen-farm.mjs" --years "$YEARS" --out "$WORK/farm.json" >/dev/null
+node "$ROOT/tools/gen-farm.mjs" --years "$YEARS" --out "$WORK/farm.json" >/dev/null
 KAVREL_HOST="$HOST_BIN" "$ROOT/tools/in-private-net" node "$ROOT/bench/exports.mjs" "$WORK/farm.json"
