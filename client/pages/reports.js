@@ -89,7 +89,7 @@ const XLSX_TYPE = 'application/vnd.openxmlformats-officedocument.spreadsheetml.s
 const SLICE_ROWS = 500;
 const SLICE_MS = 15;
 const BUILDING = 'তৈরি হচ্ছে…';
-const FAILED = 'Excel ফাইল তৈরি করা যায়নি';
+const FAILED = 'Excel ফাইল তৈরি করা যায়নি';
 
 // Percent done while a workbook is being made, else null.
 let progress = null;
