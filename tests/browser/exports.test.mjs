@@ -182,6 +182,9 @@ describe('exports', () => {
       assert.ok(xml.includes(`<text:p>${text}</text:p>`), `${text} is a text cell`);
     }
     assert.doesNotMatch(xml, /table:formula/, 'no cell is a formula');
+    const order = [...xml.matchAll(/<table:table table:name="([^"]+)"/g)].map((m) => m[1]);
+    assert.deepEqual(order, [SUMMARY_SHEET, ...LISTS.map((l) => l.sheet)], 'the summary first, then the menu\'s order');
+    assert.match(xml, /fo:font-weight="bold"/, 'the headers are bold');
   });
 
   test('web mode offers the same downloads, the worker coming from the page\'s own origin', async () => {

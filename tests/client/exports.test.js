@@ -1,7 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { LISTS, csvName, listCSV, localDay, workbookName } from '../../client/logic/exports.js';
-import { cellOf, columnWidths, headerCell } from '../../client/logic/workbook.js';
+import { cellOf, columnWidths, headerCell, workbookSheets } from '../../client/logic/workbook.js';
+import writeXlsxFile from 'write-excel-file/universal';
+import { strFromU8, unzipSync } from 'fflate';
 import { farmFigures } from '../../client/logic/derived.js';
 import { farm } from './farm-fixture.js';
 import { MARKUP, THIRD, tricky } from './tricky-farm.js';
@@ -138,4 +140,17 @@ test('column widths fit the widest cell, Bengali letters wider than Latin ones, 
   assert.equal(widths[2], 14);
   const [bengali, latin] = columnWidths([[cellOf('মুরগীর খাবার', 'text'), cellOf('murgir khabar', 'text')]]);
   assert.ok(bengali.width >= latin.width - 2, 'a Bengali text is about as wide as its transliteration');
+});
+
+test('the workbook: the summary first, then one sheet per list under a frozen header row', async () => {
+  const sheets = workbookSheets(tricky(), DAY, DAY);
+  assert.deepEqual(
+    sheets.map((s) => s.sheet),
+    ['সারাংশ', ...LISTS.map((l) => l.sheet)],
+  );
+  const blob = await writeXlsxFile(sheets).toBlob();
+  const files = unzipSync(new Uint8Array(await blob.arrayBuffer()));
+  const sheet = (n) => strFromU8(files[`xl/worksheets/sheet${n}.xml`]);
+  assert.doesNotMatch(sheet(1), /state="frozen"/);
+  for (let n = 2; n <= sheets.length; n++) assert.match(sheet(n), /<pane ySplit="1"[^>]*state="frozen"/, `sheet ${n}`);
 });
