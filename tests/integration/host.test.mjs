@@ -125,7 +125,7 @@ describe('routes', () => {
     assert.match(multi.headers['content-type'], /^multipart\/byteranges; boundary=[0-9a-f]{60}$/);
   });
 
-  test('the nine bundle files byte for byte with their types', async () => {
+  test('the ten bundle files byte for byte with their types', async () => {
     const types = {
       '.html': 'text/html; charset=utf-8',
       '.js': 'text/javascript; charset=utf-8',
@@ -139,7 +139,8 @@ describe('routes', () => {
       .filter((name) => statSync(join(ASSETS, name)).isFile())
       .map((name) => [name, join(ASSETS, name)]);
     files.push(['poultry-app.js', join(BUILD_DIR, 'client', 'poultry-app.js')]);
-    assert.equal(files.length, 9, `bundle files: ${files.map(([n]) => n).join(', ')}`);
+    files.push(['poultry-xlsx.js', join(BUILD_DIR, 'client', 'poultry-xlsx.js')]);
+    assert.equal(files.length, 10, `bundle files: ${files.map(([n]) => n).join(', ')}`);
     for (const [name, path] of files) {
       const r = await request({ path: `/${name}` });
       assert.equal(r.status, 200, name);
