@@ -380,7 +380,7 @@ describe('connections', () => {
   });
 
   // The timed cases run side by side, so the whole group takes about eight seconds.
-  test('only the header is timed', async () => {
+  test('the header is timed from its first byte; a slow body and a short idle wait are not', async () => {
     const silent = rawConnection();
     const partial = rawConnection();
     const idle = rawConnection();
