@@ -26,7 +26,7 @@ constexpr const char* kPosixBrowsers[] = {
 }  // namespace
 
 std::vector<std::string> appWindowArgs() {
-  return {std::string("--app=") + kAppAddress, "--window-size=1280,780", "--window-position=90,60", "--no-first-run"};
+  return {"--app=" + appAddress(), "--window-size=1280,780", "--window-position=90,60", "--no-first-run"};
 }
 
 Launch windowsLaunch(Platform& os) {
@@ -36,7 +36,7 @@ Launch windowsLaunch(Platform& os) {
     fs::path exe = pathFromUtf8(*base) / c.vendor / c.product / "Application" / c.exe;
     if (os.exists(exe)) return {exe, appWindowArgs()};
   }
-  return {"rundll32", {"url.dll,FileProtocolHandler", kAppAddress}};
+  return {"rundll32", {"url.dll,FileProtocolHandler", appAddress()}};
 }
 
 Launch posixLaunch(Platform& os) {
@@ -52,7 +52,7 @@ Launch posixLaunch(Platform& os) {
       if (os.exists(exe)) return {exe, appWindowArgs()};
     }
   }
-  return {"xdg-open", {kAppAddress}};
+  return {"xdg-open", {appAddress()}};
 }
 
 void openApp(Platform& os) {

@@ -3,12 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "address.h"
 #include "platform/platform.h"
 
 namespace kavrel {
-
-// The address of the client that the window shows.
-inline constexpr char kAppAddress[] = "http://127.0.0.1:17852/";
 
 // One way to open the client: a program and its arguments.
 struct Launch {
