@@ -5,10 +5,10 @@
 #include <system_error>
 
 #include "asset_bundle.h"
-#include "document_store.h"
+#include "atomic_write.h"
+#include "folders.h"
 #include "platform/desktop.h"
 #include "shortcuts.h"
-#include "user_folders.h"
 
 namespace kavrel {
 namespace {
@@ -82,7 +82,7 @@ InstallResult installSelf(Platform& os) {
   // Written owner-only; the program must stay startable by its owner and the desktop.
   if (Status s = os.setMode(fresh, 0755); !s.isOk()) return {{}, s};
   os.removeFile(installPath);  // fails when there is none yet, or when it runs; the rename decides
-  if (Status s = os.replace(fresh, installPath); !s.isOk()) return {{}, s};
+  if (Status s = putInPlace(os, fresh, installPath); !s.isOk()) return {{}, s};
 
   createShortcuts(os, installPath);
   return {installPath, Status::ok()};
