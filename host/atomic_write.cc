@@ -6,6 +6,8 @@
 #include <map>
 #include <mutex>
 
+#include "file_io.h"
+
 namespace kavrel {
 namespace {
 
@@ -114,7 +116,7 @@ Status AtomicWriter::begin() {
   begun_ = true;
   if (fs::path folder = target_.parent_path(); !folder.empty())
     if (Status s = os_.createFolders(folder, kFolderMode); !s.isOk()) return s;
-  return os_.openForWriting(temp_, &file_);
+  return createFile(os_, temp_, &file_);
 }
 
 Status AtomicWriter::append(std::string_view piece) {
@@ -142,11 +144,11 @@ void AtomicWriter::abandon() {
 
 Status atomicWrite(Platform& os, const fs::path& target, std::string_view bytes, const BeforeReplace& beforeReplace) {
   return replaceThrough(
-      os, target, [&](const fs::path& temp) { return os.writeFlushed(temp, bytes); }, beforeReplace);
+      os, target, [&](const fs::path& temp) { return writeFlushed(os, temp, bytes); }, beforeReplace);
 }
 
 Status atomicCopy(Platform& os, const fs::path& from, const fs::path& target) {
-  return replaceThrough(os, target, [&](const fs::path& temp) { return os.copyFlushed(from, temp); }, {});
+  return replaceThrough(os, target, [&](const fs::path& temp) { return copyFlushed(os, from, temp); }, {});
 }
 
 }  // namespace kavrel

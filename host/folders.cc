@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "file_io.h"
+
 namespace kavrel {
 namespace {
 
@@ -96,7 +98,7 @@ std::optional<fs::path> xdgUserFolder(Platform& os, std::string_view key, std::s
   auto home = nonEmptyEnv(os, "HOME");
   if (auto config = xdgBaseFolder(os, "XDG_CONFIG_HOME", ".config")) {
     std::string userDirs;
-    if (os.readFile(*config / "user-dirs.dirs", &userDirs).isOk()) {
+    if (readFile(os, *config / "user-dirs.dirs", &userDirs).isOk()) {
       if (auto named = userDirFromUserDirs(userDirs, key, home.value_or(""))) return pathFromUtf8(*named);
     }
   }

@@ -6,6 +6,7 @@
 
 #include "asset_bundle.h"
 #include "atomic_write.h"
+#include "file_io.h"
 #include "folders.h"
 #include "platform/desktop.h"
 #include "shortcuts.h"
@@ -74,11 +75,9 @@ InstallResult installSelf(Platform& os) {
   fs::path fresh = installPath;
   fresh += ".new";
   // Only the bytes travel: a system copy would also carry the download's marks (Windows' Zone.Identifier
-  // stream, a read-only attribute) over to the installed copy. A half-written ".new" stays for the next
-  // attempt to truncate.
-  std::string bytes;
-  if (Status s = os.readFile(running, &bytes); !s.isOk()) return {{}, s};
-  if (Status s = os.writeFlushed(fresh, bytes); !s.isOk()) return {{}, s};
+  // stream, a read-only attribute) over to the installed copy. A half-written ".new" stays until the next
+  // attempt removes it.
+  if (Status s = copyFlushed(os, running, fresh); !s.isOk()) return {{}, s};
   // Written owner-only; the program must stay startable by its owner and the desktop.
   if (Status s = os.setMode(fresh, 0755); !s.isOk()) return {{}, s};
   os.removeFile(installPath);  // fails when there is none yet, or when it runs; the rename decides

@@ -15,7 +15,7 @@ struct InstallResult {
 
 // Installs the running executable into localRoot() unless it already is the installed copy: copies it
 // there through "<install path>.new", then writes the icon and the shortcuts. A failure leaves the
-// shortcuts alone; a half-made ".new" file stays for the next attempt to truncate.
+// shortcuts alone; a half-made ".new" file stays until the next attempt removes it.
 InstallResult installSelf(Platform& os);
 
 // Starts the installed copy with the single argument "--run", in its own folder, without waiting.

@@ -66,12 +66,9 @@ class Platform {
   virtual bool exists(const fs::path& path) = 0;
   // Creates `path` and any missing parent with permission bits `mode` where the OS has them.
   virtual Status createFolders(const fs::path& path, unsigned mode) = 0;
-  // Reads a whole file. A missing file gives Status::notFound.
-  virtual Status readFile(const fs::path& path, std::string* out) = 0;
-  // Creates or truncates `path` (mode 0600 where modes exist), writes `bytes` and flushes them to the disk.
-  virtual Status writeFlushed(const fs::path& path, std::string_view bytes) = 0;
-  // Creates or truncates `path` (mode 0600 where modes exist) for writing piece by piece.
-  virtual Status openForWriting(const fs::path& path, std::unique_ptr<WritableFile>* out) = 0;
+  // Creates `path` as a new file (mode 0600 where modes exist) for writing piece by piece. Fails when
+  // anything is there already, a link included: a link is never followed.
+  virtual Status createNew(const fs::path& path, std::unique_ptr<WritableFile>* out) = 0;
   // Opens an existing file for reading in pieces, without keeping others from renaming over it or
   // deleting it. A missing file gives Status::notFound.
   virtual Status openForReading(const fs::path& path, std::unique_ptr<ReadableFile>* out) = 0;
@@ -105,9 +102,6 @@ class Platform {
   // Gives the existing file `target` the second name `link` (a hard link); fails when `link` exists or
   // the file system has no such links.
   virtual Status linkFile(const fs::path& target, const fs::path& link) = 0;
-  // Creates or truncates `to` (mode 0600 where modes exist), fills it with the bytes of `from` a piece at
-  // a time and flushes it to the disk.
-  virtual Status copyFlushed(const fs::path& from, const fs::path& to) = 0;
 };
 
 // Paths from and to UTF-8 text. On Windows paths are UTF-16 and converted by hand, so Bengali

@@ -235,39 +235,8 @@ class Win32Platform : public Platform {
     return Status::ok();
   }
 
-  Status readFile(const fs::path& path, std::string* out) override {
-    Handle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return win32Error(path, ::GetLastError());
-    std::string bytes;
-    LARGE_INTEGER size;
-    if (::GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
-    char buffer[65536];
-    while (true) {
-      DWORD n = 0;
-      if (!::ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr)) return win32Error(path, ::GetLastError());
-      if (n == 0) break;
-      bytes.append(buffer, n);
-    }
-    *out = std::move(bytes);
-    return Status::ok();
-  }
-
-  Status writeFlushed(const fs::path& path, std::string_view bytes) override {
-    Handle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return win32Error(path, ::GetLastError());
-    while (!bytes.empty()) {
-      DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-      DWORD n = 0;
-      if (!::WriteFile(file.get(), bytes.data(), chunk, &n, nullptr)) return win32Error(path, ::GetLastError());
-      bytes.remove_prefix(n);
-    }
-    if (!::FlushFileBuffers(file.get())) return win32Error(path, ::GetLastError());
-    return Status::ok();
-  }
-
-  Status openForWriting(const fs::path& path, std::unique_ptr<WritableFile>* out) override {
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  Status createNew(const fs::path& path, std::unique_ptr<WritableFile>* out) override {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return win32Error(path, ::GetLastError());
     *out = std::make_unique<Win32WritableFile>(h, path);
     return Status::ok();
@@ -357,29 +326,6 @@ class Win32Platform : public Platform {
 
   Status linkFile(const fs::path& target, const fs::path& link) override {
     if (!::CreateHardLinkW(link.c_str(), target.c_str(), nullptr)) return win32Error(link, ::GetLastError());
-    return Status::ok();
-  }
-
-  Status copyFlushed(const fs::path& from, const fs::path& to) override {
-    Handle in(::CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!in.valid()) return win32Error(from, ::GetLastError());
-    Handle out(::CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out.valid()) return win32Error(to, ::GetLastError());
-    std::string buffer(1 << 20, '\0');
-    while (true) {
-      DWORD n = 0;
-      if (!::ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr))
-        return win32Error(from, ::GetLastError());
-      if (n == 0) break;
-      for (DWORD done = 0; done < n;) {
-        DWORD written = 0;
-        if (!::WriteFile(out.get(), buffer.data() + done, n - done, &written, nullptr))
-          return win32Error(to, ::GetLastError());
-        done += written;
-      }
-    }
-    if (!::FlushFileBuffers(out.get())) return win32Error(to, ::GetLastError());
     return Status::ok();
   }
 };

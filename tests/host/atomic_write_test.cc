@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "fake_platform.h"
+#include "real_disk.h"
 
 namespace kavrel {
 namespace {
@@ -27,7 +30,7 @@ TEST(AtomicWrite, ReplacesTheTargetAndLeavesNoTemporaryFile) {
 }
 
 TEST(AtomicWrite, AFailureAtAnyStepKeepsTheOldDocumentThroughACrash) {
-  for (Op op : {Op::createFolders, Op::writeFlushed, Op::replace}) {
+  for (Op op : {Op::createFolders, Op::createNew, Op::append, Op::flushAndClose, Op::replace}) {
     SCOPED_TRACE(static_cast<int>(op));
     FakePlatform os;
     const fs::path target = "/d/state.json";
@@ -60,6 +63,33 @@ TEST(AtomicWrite, WritersOfOneTargetTakeTurns) {
   EXPECT_EQ(0, failures.load());
   EXPECT_EQ(0, os.overlaps) << "two writers shared the temporary file";
   EXPECT_NE(bodies.end(), std::find(bodies.begin(), bodies.end(), os.file(target).value_or("")));
+}
+
+// A link planted where a write makes its temporary file is never followed: the write makes a file of
+// its own, and whatever the link points at keeps its bytes and its permission bits.
+TEST(AtomicWrite, APlantedLinkAtTheTemporaryFileIsNotFollowed) {
+  struct Case {
+    const char* name;
+    std::function<Status(Platform&, const fs::path& target)> write;
+  };
+  const Case kCases[] = {
+      {"write", [](Platform& os, const fs::path& t) { return atomicWrite(os, t, "[1]"); }},
+      {"copy", [](Platform& os, const fs::path& t) { return atomicCopy(os, t.parent_path() / "source", t); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    ASSERT_FALSE(dir.path.empty());
+    Victim victim(dir.path / "victim");
+    std::ofstream(dir.path / "source") << "[1]";
+    const fs::path target = dir.path / "state.json";
+    victim.plantAt(temporaryFor(target));
+    EXPECT_TRUE(c.write(systemPlatform(), target).isOk());
+    EXPECT_TRUE(victim.untouched());
+    EXPECT_EQ("[1]", TempFolder::slurp(target));
+    EXPECT_FALSE(fs::is_symlink(target)) << "the link itself was renamed into place";
+    EXPECT_EQ(0600u, TempFolder::modeOf(target));
+  }
 }
 
 }  // namespace

@@ -207,7 +207,7 @@ TEST(BackupKeeper, AFailedCopyLeavesTheSaveAndIsTriedAgain) {
   const Case kCases[] = {
       {"no Documents folder", [](Farm& f) { f.os.folders.erase("/home/u/Documents"); }},
       {"read-only Documents", [](Farm& f) { f.os.failOn(Op::createFolders, f.folder); }},
-      {"disk full", [](Farm& f) { f.os.failNext(Op::copyFlushed); }},
+      {"disk full", [](Farm& f) { f.os.failOn(Op::append, f.folder / "farm-2026-06-15-0905.json.tmp"); }},
       {"copy locked by another program",
        [](Farm& f) { f.os.failOn(Op::replace, f.folder / "farm-2026-06-15-0905.json"); }},
       {"no hard links on this disk", [](Farm& f) { f.os.failOn(Op::linkFile, f.pending); }},

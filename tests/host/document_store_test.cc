@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "fake_platform.h"
+#include "file_io.h"
+#include "real_disk.h"
 
 namespace kavrel {
 namespace {
@@ -242,7 +244,7 @@ TEST(DocumentRoute, PostThatCannotBeSavedFails) {
     const char* name;
     Op op;
   };
-  const Case kCases[] = {{"opening the temporary file", Op::openForWriting},
+  const Case kCases[] = {{"opening the temporary file", Op::createNew},
                          {"writing", Op::append},
                          {"flushing", Op::flushAndClose},
                          {"rename", Op::replace}};
@@ -444,7 +446,7 @@ TEST_F(RealDisk, ConcurrentSavesLeaveOneWholeDocument) {
   std::thread reader([&] {
     while (!stop) {
       std::string seen;
-      Status s = os.readFile(target, &seen);
+      Status s = readFile(os, target, &seen);
       if (s.isOk() && std::find(bodies.begin(), bodies.end(), seen) == bodies.end()) ++tornReads;
     }
   });
@@ -461,6 +463,25 @@ TEST_F(RealDisk, ConcurrentSavesLeaveOneWholeDocument) {
   EXPECT_EQ(0, tornReads.load()) << "a reader saw a missing or half-written document";
   EXPECT_NE(bodies.end(), std::find(bodies.begin(), bodies.end(), slurp(target)));
   EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
+}
+
+// A link planted as the temporary file: neither a refused body nor a stored one reaches its target.
+TEST_F(RealDisk, APlantedLinkAtTheTemporaryFileIsNotFollowed) {
+  Platform& os = systemPlatform();
+  ::setenv("LOCALAPPDATA", dir_.c_str(), 1);
+  const fs::path data = dir_ / "Trevano" / "PoultryFarm" / "data";
+  fs::create_directories(data);
+  Victim victim(dir_ / "victim");
+  Handler handler = jsonFileHandler(os, "account.json");
+  for (const auto& [body, status] : {std::pair<std::string, int>{"[1", 400}, {"[2]", 200}}) {
+    SCOPED_TRACE(body);
+    fs::remove(data / "account.json.tmp");
+    victim.plantAt(data / "account.json.tmp");
+    EXPECT_EQ(status, transact(handler, "POST", body).status);
+    EXPECT_TRUE(victim.untouched());
+  }
+  EXPECT_EQ("[2]", slurp(data / "account.json"));
+  ::unsetenv("LOCALAPPDATA");
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "asset_bundle.h"
 #include "fake_platform.h"
+#include "real_disk.h"
 #include "shortcuts.h"
 
 namespace kavrel {
@@ -154,8 +157,8 @@ TEST(InstallSelf, FailuresPlaceNoShortcutsAndLeaveWhatTheFailedStepLeft) {
   const Case kCases[] = {
       {"running path unknown", {}, true, std::nullopt},
       {"install folder not creatable", {{Op::createFolders, ""}}, false, std::nullopt},
-      {"source unreadable", {{Op::readFile, "/home/rana/Downloads/KavrelPoultryFarm"}}, false, std::nullopt},
-      {".new write breaks off", {{Op::writeFlushed, kNew}}, false, std::string(kBuild).substr(0, 6)},
+      {"source unreadable", {{Op::openForReading, "/home/rana/Downloads/KavrelPoultryFarm"}}, false, std::nullopt},
+      {".new write breaks off", {{Op::append, kNew}}, false, std::string(kBuild).substr(0, 6)},
       {".new not made executable", {{Op::setMode, kNew}}, false, kBuild},
       // The installed copy runs: it can be neither deleted nor replaced.
       {"installed copy in use", {{Op::removeFile, "KavrelPoultryFarm"}, {Op::replace, kNew}}, false, kBuild},
@@ -195,14 +198,14 @@ TEST(InstallSelf, RefusedRenameOnWindowsRunsNoScript) {
 TEST(InstallSelf, ShortcutFailuresDoNotFailTheInstallation) {
   WindowsUser win;
   win.os.exitStatus = 1;  // PowerShell missing or its script failing
-  win.os.failOn(Op::writeFlushed, win.root() / "poultry-app.ico.tmp");
+  win.os.failOn(Op::createNew, win.root() / "poultry-app.ico.tmp");
   InstallResult r = installSelf(win.os);
   EXPECT_TRUE(r.status.isOk()) << r.status.message();
   EXPECT_EQ(1u, win.os.started.size());
 
   LinuxUser linux;
   linux.os.failOn(Op::createFolders, "/home/rana/.local/share/applications");
-  linux.os.failOn(Op::writeFlushed, linux.desktopEntry().string() + ".tmp");
+  linux.os.failOn(Op::createNew, linux.desktopEntry().string() + ".tmp");
   r = installSelf(linux.os);
   EXPECT_TRUE(r.status.isOk()) << r.status.message();
   EXPECT_EQ(kBuild, linux.os.file(linux.installed()));
@@ -287,6 +290,43 @@ TEST(SamePathIgnoringCase, ComparesLettersWithoutCase) {
       {"/a/রানা", "/a/রনা", false},
   };
   for (const Case& c : kCases) EXPECT_EQ(c.same, samePathIgnoringCase(c.a, c.b)) << c.a << " " << c.b;
+}
+
+// The environment variable `name` set to `value` for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A link planted as the copy in progress: the copy is a file of its own, the link's target stays as it was.
+TEST(InstallSelf, APlantedLinkAtTheCopyInProgressIsNotFollowed) {
+  TempFolder dir;
+  ASSERT_FALSE(dir.path.empty());
+  ScopedEnv local("LOCALAPPDATA", dir.path.string()), home("HOME", (dir.path / "home").string()),
+      data("XDG_DATA_HOME", (dir.path / "share").string()), config("XDG_CONFIG_HOME", (dir.path / "config").string());
+  const fs::path root = dir.path / "Trevano" / "PoultryFarm";
+  fs::create_directories(root);
+  Victim victim(dir.path / "victim");
+  victim.plantAt(root / "KavrelPoultryFarm.new");
+  InstallResult installed = installSelf(systemPlatform());
+  ASSERT_TRUE(installed.status.isOk()) << installed.status.message();
+  EXPECT_TRUE(victim.untouched());
+  EXPECT_EQ(fs::file_size("/proc/self/exe"), fs::file_size(root / "KavrelPoultryFarm"));
+  EXPECT_FALSE(fs::is_symlink(root / "KavrelPoultryFarm"));
+  EXPECT_EQ(0755u, TempFolder::modeOf(root / "KavrelPoultryFarm"));
 }
 
 }  // namespace
