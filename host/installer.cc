@@ -41,7 +41,9 @@ void writeDesktopEntries(Platform& os, const fs::path& installPath, const fs::pa
 void runShortcutScript(Platform& os, const fs::path& installPath, const fs::path& icon) {
   std::string script = shortcutScript(utf8FromPath(installPath), utf8FromPath(icon));
   // Waited for, so the shortcuts exist before the program is handed over; the outcome is not looked at.
-  os.startProgram("powershell.exe", {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script}, {}, true);
+  // From the system folder by its full path: a powershell.exe beside a downloaded copy must never run.
+  fs::path powershell = os.systemFolder().value_or(fs::path()) / "WindowsPowerShell" / "v1.0" / "powershell.exe";
+  os.startProgram(powershell, {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script}, {}, true);
 }
 
 // The bundle file `name` written to `target`; a failure only means the shortcut shows no picture.

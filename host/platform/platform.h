@@ -82,7 +82,9 @@ class Platform {
   virtual void pause(std::chrono::milliseconds duration) = 0;
 
   // Starts `program` with `args` (not including the program itself) in `workingFolder` (empty: inherit).
-  // A program named without a folder is looked up through the search path. With `wait` it returns
+  // On Windows `program` must be a full path: a bare name is refused, since Windows would look for it
+  // in the running program's own folder first. Elsewhere a program named without a folder is looked up
+  // through PATH, whose empty entries are skipped. With `wait` it returns
   // once the program has ended, and a non-zero exit status is an ioError. Without `wait` the program
   // is detached: nothing is left to reap.
   virtual Status startProgram(const fs::path& program, const std::vector<std::string>& args,
@@ -97,6 +99,9 @@ class Platform {
   // The Documents folder that the system itself names for the user (wherever it was redirected), or
   // nothing when this OS keeps no such setting.
   virtual std::optional<fs::path> knownDocumentsFolder() = 0;
+  // The folder of the operating system's own programs (Windows' System32), or nothing where programs
+  // are found through the search path instead.
+  virtual std::optional<fs::path> systemFolder() = 0;
   // The plain files directly in `folder` (no subfolders), in no particular order.
   virtual Status listFiles(const fs::path& folder, std::vector<FileEntry>* out) = 0;
   // Gives the existing file `target` the second name `link` (a hard link); fails when `link` exists or

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform.h"
+#include "search_path.h"
 
 namespace kavrel {
 
@@ -103,7 +104,7 @@ Status syncFolder(const fs::path& folder) {
   return Status::ok();
 }
 
-// Finds `program` the way a shell would: as given when it names a folder, else through PATH.
+// Finds `program` as given when it names a folder, else through PATH (empty entries skipped).
 // Done before fork, because the child of a threaded process may only make async-signal-safe calls.
 Status resolveProgram(const fs::path& program, std::string* out) {
   std::string name = program.string();
@@ -112,20 +113,13 @@ Status resolveProgram(const fs::path& program, std::string* out) {
     return Status::ok();
   }
   const char* path = std::getenv("PATH");
-  std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  while (true) {
-    std::size_t colon = dirs.find(':');
-    std::string dir(dirs.substr(0, colon));
-    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) {
-      struct stat st;
-      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        *out = candidate;
-        return Status::ok();
-      }
+  for (std::string_view dir : searchPathFolders(path ? path : "/usr/local/bin:/usr/bin:/bin")) {
+    std::string candidate = std::string(dir) + "/" + name;
+    struct stat st;
+    if (::access(candidate.c_str(), X_OK) == 0 && ::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      *out = candidate;
+      return Status::ok();
     }
-    if (colon == std::string_view::npos) break;
-    dirs.remove_prefix(colon + 1);
   }
   return Status::notFound(name + ": not found on PATH");
 }
@@ -282,6 +276,8 @@ class PosixPlatform : public Platform {
   }
 
   std::optional<fs::path> knownDocumentsFolder() override { return std::nullopt; }
+
+  std::optional<fs::path> systemFolder() override { return std::nullopt; }
 
   Status listFiles(const fs::path& folder, std::vector<FileEntry>* out) override {
     DIR* dir = ::opendir(folder.c_str());

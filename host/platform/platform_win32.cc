@@ -271,13 +271,14 @@ class Win32Platform : public Platform {
 
   Status startProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& workingFolder,
                       bool wait) override {
+    if (!program.is_absolute()) return Status::notFound(narrow(program.native()) + ": not a full path");
     std::wstring line = widen(windowsCommandLine(narrow(program.native()), args));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    // With no application name CreateProcessW finds a bare name such as "rundll32" the way the
-    // shell does. Default creation flags: a console program such as PowerShell shows its console.
-    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    // The program by its full path, so nothing is looked for in our own folder. Default creation
+    // flags: a console program such as PowerShell shows its console.
+    if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                           workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process))
       return win32Error(program, ::GetLastError());
     Handle processHandle(process.hProcess), threadHandle(process.hThread);
@@ -305,6 +306,13 @@ class Win32Platform : public Platform {
     if (SUCCEEDED(hr) && path && *path) folder = fs::path(path);
     ::CoTaskMemFree(path);  // owed even when the call failed
     return folder;
+  }
+
+  std::optional<fs::path> systemFolder() override {
+    wchar_t buffer[MAX_PATH + 1];
+    UINT n = ::GetSystemDirectoryW(buffer, MAX_PATH + 1);
+    if (n == 0 || n > MAX_PATH) return std::nullopt;
+    return fs::path(std::wstring(buffer, n));
   }
 
   Status listFiles(const fs::path& folder, std::vector<FileEntry>* out) override {

@@ -70,6 +70,8 @@ class FakePlatform : public Platform {
   LocalTime clock{2026, 1, 1, 9, 0};
   // What knownDocumentsFolder() answers.
   std::optional<fs::path> knownDocuments;
+  // What systemFolder() answers.
+  std::optional<fs::path> systemPrograms;
   // A file may grow to this many bytes; an append past it writes what fits and fails, as on a full disk.
   std::size_t fileSizeLimit = SIZE_MAX;
   // The next this many replace calls fail with Status::busy, as when another program holds the target open.
@@ -240,6 +242,8 @@ class FakePlatform : public Platform {
     std::lock_guard lock(mu_);
     return clock;
   }
+
+  std::optional<fs::path> systemFolder() override { return systemPrograms; }
 
   std::optional<fs::path> knownDocumentsFolder() override {
     std::lock_guard lock(mu_);

@@ -42,6 +42,7 @@ struct WindowsUser {
     os.setEnv("LOCALAPPDATA", "/Users/O'Brien/AppData/Local");
     os.exePath = "/Users/O'Brien/Downloads/KavrelPoultryFarm.exe";
     os.addFile(os.exePath, kBuild);
+    os.systemPrograms = "/Windows/System32";
   }
   fs::path root() const { return "/Users/O'Brien/AppData/Local/Trevano/PoultryFarm"; }
   fs::path installed() const { return root() / "KavrelPoultryFarm.exe"; }
@@ -125,7 +126,8 @@ TEST(InstallSelf, FreshInstallOnWindowsRunsTheShortcutScriptAndWaits) {
 
   ASSERT_EQ(1u, u.os.started.size());
   const FakePlatform::Started& ps = u.os.started[0];
-  EXPECT_EQ("powershell.exe", ps.program);
+  EXPECT_EQ("/Windows/System32/WindowsPowerShell/v1.0/powershell.exe", ps.program)
+      << "never a powershell.exe found by its name";
   std::string script = shortcutScript(u.installed().string(), icon.string());
   EXPECT_NE(std::string::npos, script.find("/Users/O''Brien/AppData/Local/Trevano/PoultryFarm/poultry-app.ico"));
   EXPECT_EQ((std::vector<std::string>{"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script}), ps.args);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -64,6 +65,25 @@ TEST_F(SystemPlatform, StartProgramFailures) {
   EXPECT_FALSE(os_.startProgram("sh", {"-c", "true"}, dir_ / "no-folder", false).isOk());
   int status;
   EXPECT_EQ(-1, ::waitpid(-1, &status, WNOHANG));
+}
+
+// A program lying in the working folder is not found through an empty PATH entry, which a shell would
+// read as the working folder.
+TEST_F(SystemPlatform, StartProgramSkipsEmptySearchPathEntries) {
+  const fs::path planted = dir_ / "kavrel-planted";
+  std::ofstream(planted) << "#!/bin/sh\ntouch ran\n";
+  fs::permissions(planted, fs::perms(0755));
+  const std::string oldPath = std::getenv("PATH");
+  const fs::path oldFolder = fs::current_path();
+  fs::current_path(dir_);
+  for (const char* path : {"", ":", "/nowhere::/bin", "/bin:"}) {
+    SCOPED_TRACE(path);
+    ::setenv("PATH", path, 1);
+    EXPECT_TRUE(os_.startProgram("kavrel-planted", {}, {}, true).isNotFound());
+  }
+  ::setenv("PATH", oldPath.c_str(), 1);
+  fs::current_path(oldFolder);
+  EXPECT_FALSE(fs::exists(dir_ / "ran"));
 }
 
 TEST_F(SystemPlatform, Files) {

@@ -1,8 +1,9 @@
 // The Windows executable installing itself under Wine: a copy started from a download folder copies
 // itself into the Wine user's local application-data folder, writes its icon, runs the shortcut
 // script and hands over to the installed copy, which serves. Fakes record what reaches the world
-// outside: powershell.exe beside the downloaded copy (found before Wine's own, which is only a stub)
-// and msedge.exe where the host looks for Edge, so no window reaches the Linux desktop.
+// outside: System32's powershell.exe (Wine's own is only a stub) and msedge.exe where the host looks
+// for Edge, so no window reaches the Linux desktop. A powershell.exe planted beside the downloaded copy
+// records too, and must never run.
 // Run inside tools/in-private-net: the fixed port belongs to this run alone.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -14,6 +15,7 @@ import { WINDOWS_HOST, heartbeat, waitFor } from './support.mjs';
 
 const HOST = WINDOWS_HOST;
 const APP_WINDOW_ARGS = '--app=http://127.0.0.1:17852/ --window-size=1280,780 --window-position=90,60 --no-first-run';
+const POWERSHELL = 'C:\\windows\\system32\\WindowsPowerShell\\v1.0\\powershell.exe';
 const WINDOW_LINE = `"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe" ${APP_WINDOW_ARGS}`;
 
 // A windowless program that appends its command line and working folder to "<its own path>.log".
@@ -44,7 +46,7 @@ int wmain() {
 
 
 
-let root, env, download, powershellLog, edgeLog, installDir, installed, windowsInstallDir;
+let root, env, download, powershellLog, plantedLog, edgeLog, installDir, installed, windowsInstallDir;
 
 // The runs a recorder saw, each as { line, cwd }. A record still being written has no end mark yet
 // and is left out.
@@ -121,7 +123,10 @@ before(async () => {
   await mkdir(path.dirname(download));
   await copyFile(HOST, download);
   await copyFile(recorder, path.join(root, 'Downloads', 'powershell.exe'));
-  powershellLog = path.join(root, 'Downloads', 'powershell.exe.log');
+  plantedLog = path.join(root, 'Downloads', 'powershell.exe.log');
+  const powershellDir = path.join(prefix, 'drive_c', 'windows', 'system32', 'WindowsPowerShell', 'v1.0');
+  await copyFile(recorder, path.join(powershellDir, 'powershell.exe'));
+  powershellLog = path.join(powershellDir, 'powershell.exe.log');
   const edgeDir = path.join(prefix, 'drive_c', 'Program Files (x86)', 'Microsoft', 'Edge', 'Application');
   await mkdir(edgeDir, { recursive: true });
   await copyFile(recorder, path.join(edgeDir, 'msedge.exe'));
@@ -147,7 +152,8 @@ test('a copy started from a download folder installs, runs the shortcut script a
   const folder = windowsInstallDir;
   const scripts = await runs(powershellLog);
   assert.equal(scripts.length, 1);
-  assert.equal(scripts[0].line, `"powershell.exe" -NoProfile -ExecutionPolicy Bypass -Command "${shortcutScript(folder)}"`);
+  assert.equal(scripts[0].line, `"${POWERSHELL}" -NoProfile -ExecutionPolicy Bypass -Command "${shortcutScript(folder)}"`);
+  assert.deepEqual(await runs(plantedLog), [], 'the powershell.exe beside the download never ran');
 
   // The installed copy serves; it runs in its own folder, so the window it opens starts there too.
   await waitFor(heartbeat, 'the installed copy to answer the heartbeat', 20000);
