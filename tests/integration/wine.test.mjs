@@ -40,10 +40,11 @@ before(async () => {
   assert.ok(existsSync(EXE), `no Windows executable at ${EXE} (set KAVREL_WINDOWS_HOST)`);
   dir = tempDir('kavrel-wine-');
   const prefix = join(dir, 'prefix');
-  // rundll32.exe=n: Wine would otherwise run its own rundll32 in place of the stand-in put in System32.
-  env = { WINEPREFIX: prefix, WINEDEBUG: '-all', WINEDLLOVERRIDES: 'mscoree,mshtml=;rundll32.exe=n' };
+  env = { WINEPREFIX: prefix, WINEDEBUG: '-all', WINEDLLOVERRIDES: 'mscoree,mshtml=' };
   const boot = spawnSync('wineboot', ['-i'], { env: { ...process.env, ...env }, stdio: 'ignore', timeout: 180000 });
   assert.equal(boot.status, 0, 'wineboot -i failed');
+  // Once booted (which needs Wine's own rundll32): a rundll32.exe put in System32 runs instead of Wine's.
+  env.WINEDLLOVERRIDES += ';rundll32.exe=n';
 
   // A stand-in Edge where the host looks first, so no real browser (nor xdg-open) is started.
   edgeDir = join(prefix, 'drive_c', 'Program Files (x86)', 'Microsoft', 'Edge', 'Application');
