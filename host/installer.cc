@@ -8,11 +8,28 @@
 #include "atomic_write.h"
 #include "file_io.h"
 #include "folders.h"
-#include "platform/desktop.h"
 #include "shortcuts.h"
 
 namespace kavrel {
 namespace {
+
+enum class ShortcutKind {
+  kWindowsLinks,    // .lnk files made by PowerShell on the Desktop and in the Start menu
+  kDesktopEntries,  // freedesktop .desktop files on the Desktop and in the applications menu
+};
+
+// How a desktop takes the program in: what the installed executable is called and what points at it.
+struct DesktopStyle {
+  std::string_view executableName;
+  ShortcutKind shortcuts;
+};
+
+constexpr DesktopStyle kWindowsDesktop{"KavrelPoultryFarm.exe", ShortcutKind::kWindowsLinks};
+constexpr DesktopStyle kFreedesktop{"KavrelPoultryFarm", ShortcutKind::kDesktopEntries};
+
+const DesktopStyle& desktopStyle(Platform::Kind kind) {
+  return kind == Platform::Kind::kWindows ? kWindowsDesktop : kFreedesktop;
+}
 
 constexpr std::string_view kShortcutName = "Kavrel Poultry Farm";
 
@@ -71,7 +88,7 @@ InstallResult installSelf(Platform& os) {
 
   fs::path folder = installFolder(os);
   fs::path installPath = folder / desktopStyle(os.kind()).executableName;
-  if (samePathIgnoringCase(running, installPath)) return {installPath, Status::ok(), true};
+  if (os.samePathIgnoringCase(running, installPath)) return {installPath, Status::ok(), true};
 
   if (Status s = os.createFolders(folder, 0755); !s.isOk()) return {{}, s};
   fs::path fresh = installPath;
@@ -113,7 +130,5 @@ void createShortcuts(Platform& os, const fs::path& installPath) {
 void startInstalled(Platform& os, const fs::path& installPath) {
   os.startProgram(installPath, {"--run"}, installPath.parent_path(), false);
 }
-
-bool samePathIgnoringCase(const fs::path& a, const fs::path& b) { return sameTextIgnoringCase(a, b); }
 
 }  // namespace kavrel

@@ -21,9 +21,6 @@ InstallResult installSelf(Platform& os);
 // Starts the installed copy with the single argument "--run", in its own folder, without waiting.
 void startInstalled(Platform& os, const fs::path& installPath);
 
-// True when both paths are the same text, ignoring case.
-bool samePathIgnoringCase(const fs::path& a, const fs::path& b);
-
 // Writes the bundle's icon into the install folder ("poultry-app.ico"; on a freedesktop system also
 // "poultry-app.png", which desktops there can show) and gives the path the shortcuts use as their
 // icon, whether or not the write succeeded.

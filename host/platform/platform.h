@@ -90,6 +90,10 @@ class Platform {
   virtual Status startProgram(const fs::path& program, const std::vector<std::string>& args,
                               const fs::path& workingFolder, bool wait) = 0;
 
+  // True when both paths are the same text, letters compared without regard to case the way this
+  // operating system's file names are (all of Unicode on Windows, ASCII letters elsewhere).
+  virtual bool samePathIgnoringCase(const fs::path& a, const fs::path& b) = 0;
+
   // Which family of conventions this OS follows: where per-user data lives, how a browser is found.
   enum class Kind { kWindows, kPosix };
   virtual Kind kind() = 0;

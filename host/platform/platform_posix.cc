@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -264,6 +265,11 @@ class PosixPlatform : public Platform {
       return Status::ioError(program.string() + ": exit status " + std::to_string(code));
     }
     return Status::ok();
+  }
+
+  bool samePathIgnoringCase(const fs::path& a, const fs::path& b) override {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    return std::ranges::equal(a.native(), b.native(), [&](char x, char y) { return lower(x) == lower(y); });
   }
 
   Kind kind() override { return Kind::kPosix; }

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -289,6 +290,15 @@ class Win32Platform : public Platform {
     if (!::GetExitCodeProcess(process.hProcess, &code)) return win32Error(program, ::GetLastError());
     if (code != 0) return Status::ioError(narrow(program.native()) + ": exit status " + std::to_string(code));
     return Status::ok();
+  }
+
+  bool samePathIgnoringCase(const fs::path& a, const fs::path& b) override {
+    const std::wstring& x = a.native();
+    const std::wstring& y = b.native();
+    if (x.size() > INT_MAX || y.size() > INT_MAX) return false;
+    // The ordinal comparison that the file system itself uses for names, with its case table.
+    return ::CompareStringOrdinal(x.c_str(), static_cast<int>(x.size()), y.c_str(), static_cast<int>(y.size()), TRUE) ==
+           CSTR_EQUAL;
   }
 
   Kind kind() override { return Kind::kWindows; }

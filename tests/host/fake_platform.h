@@ -236,6 +236,12 @@ class FakePlatform : public Platform {
     return Status::ok();
   }
 
+  // ASCII letters without regard to case, as on POSIX.
+  bool samePathIgnoringCase(const fs::path& a, const fs::path& b) override {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    return std::ranges::equal(a.native(), b.native(), [&](char x, char y) { return lower(x) == lower(y); });
+  }
+
   Kind kind() override { return osKind; }
 
   LocalTime localTime() override {

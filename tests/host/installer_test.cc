@@ -291,7 +291,7 @@ TEST(SamePathIgnoringCase, ComparesLettersWithoutCase) {
       {"/a/x", "/b/x", false},
       {"/a/রানা", "/a/রনা", false},
   };
-  for (const Case& c : kCases) EXPECT_EQ(c.same, samePathIgnoringCase(c.a, c.b)) << c.a << " " << c.b;
+  for (const Case& c : kCases) EXPECT_EQ(c.same, systemPlatform().samePathIgnoringCase(c.a, c.b)) << c.a << " " << c.b;
 }
 
 // The environment variable `name` set to `value` for one scope.
