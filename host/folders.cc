@@ -61,8 +61,8 @@ fs::path localRoot(Platform& os) {
     bool windows = os.kind() == Platform::Kind::kWindows;
     for (const BaseFallback& f :
          windows ? std::span<const BaseFallback>(kWindowsFallbacks) : std::span<const BaseFallback>(kPosixFallbacks)) {
-      if (std::optional<std::string> v = nonEmptyEnv(os, f.variable)) {
-        base = pathFromUtf8(*v) / pathFromUtf8(f.below);
+      if (std::optional<std::string> folder = nonEmptyEnv(os, f.variable)) {
+        base = pathFromUtf8(*folder) / pathFromUtf8(f.below);
         break;
       }
     }

@@ -19,7 +19,7 @@ constexpr char kBuild[] = "MZ new build";
 
 // A Linux user who downloaded the program into ~/Downloads; the desktop has a Desktop folder.
 struct LinuxUser {
-  explicit LinuxUser(const std::string& home = "/home/rana") : home(home) {
+  explicit LinuxUser(const std::string& homeFolder = "/home/rana") : home(homeFolder) {
     os.osKind = Platform::Kind::kPosix;
     os.setEnv("HOME", home);
     os.addFolder(home + "/Desktop");
