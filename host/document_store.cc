@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "document_version.h"
 #include "folders.h"
 #include "json_validator.h"
 
@@ -31,13 +32,15 @@ Response documentReply() {
 // the document's place only when all of it came and all of it was valid.
 class DocumentSave : public BodySink, public std::enable_shared_from_this<DocumentSave> {
  public:
-  DocumentSave(Platform& os, fs::path path, BeforeReplace beforeReplace)
-      : path_(path), writer_(os, std::move(path), std::move(beforeReplace)) {}
+  DocumentSave(Platform& os, fs::path path, BeforeReplace beforeReplace, const Request& req,
+               std::shared_ptr<LastStored> last)
+      : path_(path), guard_(os, path, req, std::move(last)), writer_(os, std::move(path), std::move(beforeReplace)) {}
 
   void start(std::function<void()> ready) override {
     awaitTurn(path_, [self = shared_from_this(), ready = std::move(ready)](WriteTurn turn) {
       self->turn_ = std::move(turn);
-      self->saved_ = self->writer_.begin();
+      self->verdict_ = self->guard_.check();  // another save cannot come between this and the rename
+      if (self->verdict_ == SaveGuard::Verdict::kGo) self->saved_ = self->writer_.begin();
       ready();
     });
   }
@@ -52,6 +55,7 @@ class DocumentSave : public BodySink, public std::enable_shared_from_this<Docume
     if (!saved_.isOk()) return;
     saved_ = writer_.append(piece);
     if (!saved_.isOk()) writer_.abandon();
+    guard_.feed(piece);
   }
 
   Response finish(Request::BodyState state) override {
@@ -64,18 +68,23 @@ class DocumentSave : public BodySink, public std::enable_shared_from_this<Docume
       refused.closeConnection = true;
       return refused;
     }
+    if (verdict_ == SaveGuard::Verdict::kChangedElsewhere)
+      return documentError(412, R"({"error":"changed elsewhere"})");
     if (!valid_ || !validator_.finish()) {
       writer_.abandon();
       return documentError(400, R"({"error":"invalid json"})");
     }
     if (!saved_.isOk() || !writer_.commit().isOk()) return documentError(500, R"({"error":"save failed"})");
     Response r = documentReply();
+    r.set("ETag", guard_.stored());
     r.setBody(R"({"ok":true})");
     return r;
   }
 
  private:
   fs::path path_;
+  SaveGuard guard_;
+  SaveGuard::Verdict verdict_ = SaveGuard::Verdict::kGo;
   WriteTurn turn_;  // ends after the writer below has cleaned up
   AtomicWriter writer_;
   JsonValidator validator_;
@@ -105,35 +114,40 @@ class FileSource : public BodySource {
   std::uint64_t sent_ = 0;
 };
 
-// Reads the whole file once through the validator, keeping only one piece at a time.
-Status checkDocument(ReadableFile& file, std::uint64_t* size, bool* valid) {
+// Reads the whole file once through the validator and `version`, keeping only one piece at a time.
+Status checkDocument(ReadableFile& file, std::uint64_t* size, bool* valid, DocumentVersion* version) {
   std::vector<char> piece(kReadPiece);
   JsonValidator validator;
   std::uint64_t offset = 0;
+  bool checking = true;
   while (true) {
     std::size_t got = 0;
     if (Status s = file.readAt(offset, piece, &got); !s.isOk()) return s;
     if (got == 0) break;
     offset += got;
-    if (!validator.feed(std::string_view(piece.data(), got))) break;  // the rest cannot mend it
+    version->feed(std::string_view(piece.data(), got));
+    if (checking) checking = validator.feed(std::string_view(piece.data(), got));  // the rest cannot mend a failure
   }
   *size = offset;
-  *valid = validator.finish();
+  *valid = checking && validator.finish();
   return Status::ok();
 }
 
 Response readDocument(Platform& os, const fs::path& path) {
   Response r = documentReply();
+  DocumentVersion version;
   std::unique_ptr<ReadableFile> file;
   Status s = os.openForReading(path, &file);
   if (s.isNotFound()) {
+    r.set("ETag", version.tag());
     r.setBody("null");
     return r;
   }
   std::uint64_t size = 0;
   bool valid = false;
-  if (s.isOk()) s = checkDocument(*file, &size, &valid);
+  if (s.isOk()) s = checkDocument(*file, &size, &valid, &version);
   if (!s.isOk()) return documentError(500, R"({"error":"read failed"})");
+  r.set("ETag", version.tag());
   if (!valid) {
     r.setBody("null");
     return r;
@@ -146,12 +160,13 @@ Response readDocument(Platform& os, const fs::path& path) {
 }  // namespace
 
 Handler jsonFileHandler(Platform& os, std::string file, BeforeReplace beforeReplace) {
-  return [&os, file = std::move(file), beforeReplace = std::move(beforeReplace)](const Request& req) {
+  auto last = std::make_shared<LastStored>();
+  return [&os, file = std::move(file), beforeReplace = std::move(beforeReplace), last](const Request& req) {
     fs::path path = dataPath(os, file);
     if (req.method == "GET") return readDocument(os, path);
     Response r = documentReply();
     if (req.method == "POST") {
-      r.bodySink = std::make_shared<DocumentSave>(os, std::move(path), beforeReplace);
+      r.bodySink = std::make_shared<DocumentSave>(os, std::move(path), beforeReplace, req, last);
       return r;
     }
     r.status = 405;

@@ -15,7 +15,8 @@ namespace kavrel {
 // missing or not valid JSON), POST replaces it with a body that is valid JSON, any other method is
 // refused with 405. Both stream: a save goes through the validator into the temporary file piece by
 // piece, and a read is sent from the open file, so neither holds a whole document in memory.
-// `beforeReplace` sees every save just before it takes the place of the stored file.
+// `beforeReplace` sees every save just before it takes the place of the stored file. Reads and saves name
+// the version of the stored bytes as their ETag; a save whose If-Match names another is refused with 412.
 Handler jsonFileHandler(Platform& os, std::string file, BeforeReplace beforeReplace = {});
 
 }  // namespace kavrel

@@ -5,7 +5,7 @@
 // Every change to the document goes through this module (setState, upsert, removeRecord, rollback), and each
 // drops the derived figures, so they are computed again, once, for the document as it now stands and can never
 // be stale.
-import { seed } from '../logic/document.js';
+import { seed } from '../logic/demo.js';
 import { farmFigures } from '../logic/derived.js';
 
 export const DESKTOP_STORAGE = 'PC Local Database';

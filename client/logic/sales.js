@@ -4,6 +4,7 @@ import { num, today } from './values.js';
 import { esc, fmtDate, money, qty } from './format.js';
 import { farmFigures } from './derived.js';
 import { SALE_EGGS, SALE_LIVE_BIRDS, SALE_UNITS } from './document.js';
+import { NUMBER, TEXT, batchNo, fromForm, nameOf } from './record.js';
 
 /** @typedef {import('./document.js').FarmDoc} FarmDoc */
 /** @typedef {import('./document.js').Sale} Sale */
@@ -87,28 +88,22 @@ export function saleRows(doc) {
  * @returns {Sale}
  */
 export function saleRecord(doc, old, form, id) {
-  const text = (name) => String(form.get(name) ?? '');
-  const batchId = text('batchId');
-  const customerId = text('customerId');
-  const quantity = num(form.get('quantity'));
-  const rate = num(form.get('rate'));
-  return {
-    ...old,
+  return fromForm(old, form, {
     id,
-    invoice: text('invoice'),
-    date: text('date'),
-    category: text('category'),
-    batchId,
-    batch: doc.batches.find((b) => b.id === batchId)?.batchNo ?? '',
-    customerId,
-    customer: doc.customers.find((c) => c.id === customerId)?.name ?? '',
-    quantity,
-    unit: text('unit'),
-    rate,
-    total: quantity * rate,
-    paid: num(form.get('paid')),
-    note: text('note'),
-  };
+    invoice: TEXT,
+    date: TEXT,
+    category: TEXT,
+    batchId: TEXT,
+    batch: (r) => batchNo(doc, r.batchId),
+    customerId: TEXT,
+    customer: (r) => nameOf(doc.customers, r.customerId),
+    quantity: NUMBER,
+    unit: TEXT,
+    rate: NUMBER,
+    total: (r) => r.quantity * r.rate,
+    paid: NUMBER,
+    note: TEXT,
+  });
 }
 
 /**

@@ -4,26 +4,22 @@ import { state, figures } from '../app/state.js';
 import { today } from '../logic/values.js';
 import { batchPerformance, reportFigures } from '../logic/reports.js';
 import { bnBird, eggsFmt, esc, kg, money, qty } from '../logic/format.js';
-import { actionBtn, bindButton, setActions, stat } from '../ui/framework.js';
-import { dataTable } from '../ui/table.js';
+import { actionBtn, bindButton, reportLine, setActions, stat } from '../ui/framework.js';
+import { columnTable } from '../ui/records.js';
 
 const ROW_GAP = 'margin-top:10px';
 
-const line = (label, value) => `<div class="reportline"><span>${label}</span><b>${value}</b></div>`;
-
-const BATCH_HEADERS = ['ব্যাচ', 'ধরন', 'বয়স', 'শুরু পাখি', 'বর্তমান', 'মৃত্যু', 'মৃত্যু হার', 'ফিড ব্যবহার', 'ডিম', 'বিক্রয়'];
-
-const batchCells = (r) => [
-  esc(r.batchNo),
-  esc(r.type),
-  `${r.days} দিন`,
-  bnBird(r.initialBirds),
-  bnBird(r.birds),
-  qty(r.deaths),
-  `${r.rate}%`,
-  kg(r.feedUsed),
-  eggsFmt(r.eggs),
-  money(r.sales),
+export const BATCH_COLUMNS = [
+  { head: 'ব্যাচ', cell: (r) => esc(r.batchNo) },
+  { head: 'ধরন', cell: (r) => esc(r.type) },
+  { head: 'বয়স', cell: (r) => `${r.days} দিন` },
+  { head: 'শুরু পাখি', cell: (r) => bnBird(r.initialBirds) },
+  { head: 'বর্তমান', cell: (r) => bnBird(r.birds) },
+  { head: 'মৃত্যু', cell: (r) => qty(r.deaths) },
+  { head: 'মৃত্যু হার', cell: (r) => `${r.rate}%` },
+  { head: 'ফিড ব্যবহার', cell: (r) => kg(r.feedUsed) },
+  { head: 'ডিম', cell: (r) => eggsFmt(r.eggs) },
+  { head: 'বিক্রয়', cell: (r) => money(r.sales) },
 ];
 
 export function renderReports(c) {
@@ -44,17 +40,17 @@ export function renderReports(c) {
   ${stat('ডিম স্টক', eggsFmt(f.eggStock), 'উৎপাদন - বিক্রয়', 'var(--gold)')}
 </div>
 <div class="card" id="reportBatches" style="${ROW_GAP}"><h3>ব্যাচ পারফরম্যান্স</h3>
-  ${dataTable('batchTable', BATCH_HEADERS, rows, batchCells)}
+  ${columnTable('batchTable', BATCH_COLUMNS, rows)}
 </div>
 <div class="grid g2" style="${ROW_GAP}">
   <div class="card" id="reportDues"><h3>বাকি</h3>
-    ${line('ক্রেতাদের বাকি', money(f.customerDues))}
-    ${line('সাপ্লায়ার বাকি', money(f.supplierDues))}
+    ${reportLine('ক্রেতাদের বাকি', money(f.customerDues))}
+    ${reportLine('সাপ্লায়ার বাকি', money(f.supplierDues))}
   </div>
   <div class="card" id="reportStock"><h3>স্টক</h3>
-    ${line('ফিড', kg(f.feedStock))}
-    ${line('ডিম', eggsFmt(f.eggStock))}
-    ${line('বর্তমান পাখি', bnBird(f.birds))}
+    ${reportLine('ফিড', kg(f.feedStock))}
+    ${reportLine('ডিম', eggsFmt(f.eggStock))}
+    ${reportLine('বর্তমান পাখি', bnBird(f.birds))}
   </div>
 </div>`;
   bindButton('printReport', () => window.print());
