@@ -1,54 +1,19 @@
 #include "document_store.h"
 
 #include <algorithm>
-#include <chrono>
-#include <deque>
-#include <future>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <span>
 #include <vector>
 
 #include "document_version.h"
+#include "folders.h"
 #include "json_validator.h"
-#include "user_folders.h"
 
 namespace kavrel {
 
 namespace {
 
-constexpr unsigned kFolderMode = 0700;
-
-// Where the per-user data folder may be found when LOCALAPPDATA is not set: a variable, and the
-// folder under it.
-struct BaseFallback {
-  const char* variable;
-  const char* below;
-};
-constexpr BaseFallback kWindowsFallbacks[] = {{"USERPROFILE", ""}};
-constexpr BaseFallback kPosixFallbacks[] = {{"XDG_DATA_HOME", ""}, {"HOME", ".local/share"}};
-
 constexpr std::size_t kReadPiece = 1 << 20;
-// A target held open by another program is tried again this often, for this long.
-constexpr std::chrono::milliseconds kRetryStep{50};
-constexpr std::chrono::milliseconds kRetryFor{1000};
-
-// Whose turn it is, per target path; kept for the life of the program (there are only a few targets).
-struct TurnQueue {
-  bool taken = false;
-  std::deque<std::function<void(WriteTurn)>> waiting;
-};
-std::mutex turnsLock;
-std::map<fs::path, TurnQueue> turns;
-
-WriteTurn waitForTurn(const fs::path& target) {
-  std::promise<WriteTurn> given;
-  std::future<WriteTurn> turn = given.get_future();
-  awaitTurn(target, [&given](WriteTurn t) { given.set_value(std::move(t)); });
-  return turn.get();
-}
 
 Response documentError(int status, std::string_view message) {
   Response r = errorReply(status, message);
@@ -193,134 +158,6 @@ Response readDocument(Platform& os, const fs::path& path) {
 }
 
 }  // namespace
-
-WriteTurn::WriteTurn(WriteTurn&& other) noexcept : key_(std::move(other.key_)), held_(other.held_) {
-  other.held_ = false;
-}
-
-WriteTurn& WriteTurn::operator=(WriteTurn&& other) noexcept {
-  if (this != &other) {
-    end();
-    key_ = std::move(other.key_);
-    held_ = other.held_;
-    other.held_ = false;
-  }
-  return *this;
-}
-
-WriteTurn::~WriteTurn() { end(); }
-
-void WriteTurn::end() {
-  if (!held_) return;
-  held_ = false;
-  std::function<void(WriteTurn)> next;
-  {
-    std::lock_guard lock(turnsLock);
-    TurnQueue& queue = turns[key_];
-    if (queue.waiting.empty()) {
-      queue.taken = false;
-      return;
-    }
-    next = std::move(queue.waiting.front());
-    queue.waiting.pop_front();
-  }
-  next(WriteTurn(key_));  // the turn passes on without ever being free
-}
-
-void awaitTurn(const fs::path& target, std::function<void(WriteTurn)> go) {
-  fs::path key = target.lexically_normal();
-  {
-    std::lock_guard lock(turnsLock);
-    TurnQueue& queue = turns[key];
-    if (queue.taken) {
-      queue.waiting.push_back(std::move(go));
-      return;
-    }
-    queue.taken = true;
-  }
-  go(WriteTurn(std::move(key)));
-}
-
-Status putInPlace(Platform& os, const fs::path& temp, const fs::path& target, const BeforeReplace& beforeReplace) {
-  if (beforeReplace) beforeReplace(target);
-  Status s = os.replace(temp, target);
-  for (auto waited = std::chrono::milliseconds(0); s.isBusy() && waited < kRetryFor; waited += kRetryStep) {
-    os.pause(kRetryStep);
-    s = os.replace(temp, target);
-  }
-  return s;
-}
-
-AtomicWriter::AtomicWriter(Platform& os, fs::path target, BeforeReplace beforeReplace)
-    : os_(os), target_(std::move(target)), beforeReplace_(std::move(beforeReplace)) {
-  temp_ = target_;
-  temp_ += ".tmp";
-}
-
-Status AtomicWriter::begin() {
-  begun_ = true;
-  if (fs::path folder = target_.parent_path(); !folder.empty())
-    if (Status s = os_.createFolders(folder, kFolderMode); !s.isOk()) return s;
-  return os_.openForWriting(temp_, &file_);
-}
-
-Status AtomicWriter::append(std::string_view piece) {
-  if (!file_) return Status::ioError(utf8FromPath(temp_) + ": not open");
-  return file_->append(piece);
-}
-
-Status AtomicWriter::commit() {
-  Status s = file_ ? file_->flushAndClose() : Status::ioError(utf8FromPath(temp_) + ": not open");
-  file_.reset();
-  if (s.isOk()) s = putInPlace(os_, temp_, target_, beforeReplace_);
-  if (s.isOk()) {
-    begun_ = false;
-  } else {
-    abandon();
-  }
-  return s;
-}
-
-void AtomicWriter::abandon() {
-  file_.reset();
-  if (begun_ && os_.exists(temp_)) os_.removeFile(temp_);  // leave no half-written .tmp behind
-  begun_ = false;
-}
-
-fs::path localRoot(Platform& os) {
-  fs::path base;
-  if (std::optional<std::string> v = nonEmptyEnv(os, "LOCALAPPDATA")) {
-    base = pathFromUtf8(*v);
-  } else {
-    bool windows = os.kind() == Platform::Kind::kWindows;
-    for (const BaseFallback& f :
-         windows ? std::span<const BaseFallback>(kWindowsFallbacks) : std::span<const BaseFallback>(kPosixFallbacks)) {
-      if (std::optional<std::string> fallback = nonEmptyEnv(os, f.variable)) {
-        base = pathFromUtf8(*fallback) / pathFromUtf8(f.below);
-        break;
-      }
-    }
-  }
-  return (base / "Trevano" / "PoultryFarm").lexically_normal();
-}
-
-fs::path dataPath(Platform& os, std::string_view file) {
-  fs::path folder = localRoot(os) / "data";
-  os.createFolders(folder, kFolderMode);  // a failure here meets the read or write that follows
-  return folder / pathFromUtf8(file);
-}
-
-Status atomicWrite(Platform& os, const fs::path& target, std::string_view bytes, const BeforeReplace& beforeReplace) {
-  WriteTurn turn = waitForTurn(target);  // two writers would share the temporary file
-  fs::path temp = target;
-  temp += ".tmp";
-  Status s = Status::ok();
-  if (fs::path folder = target.parent_path(); !folder.empty()) s = os.createFolders(folder, kFolderMode);
-  if (s.isOk()) s = os.writeFlushed(temp, bytes);
-  if (s.isOk()) s = putInPlace(os, temp, target, beforeReplace);
-  if (!s.isOk() && os.exists(temp)) os.removeFile(temp);  // leave no half-written .tmp behind
-  return s;
-}
 
 Handler jsonFileHandler(Platform& os, std::string file, BeforeReplace beforeReplace) {
   auto last = std::make_shared<LastStored>();

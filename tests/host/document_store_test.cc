@@ -14,6 +14,8 @@
 
 #include "document_version.h"
 #include "fake_platform.h"
+#include "file_io.h"
+#include "real_disk.h"
 
 namespace kavrel {
 namespace {
@@ -256,7 +258,7 @@ TEST(DocumentRoute, PostThatCannotBeSavedFails) {
     const char* name;
     Op op;
   };
-  const Case kCases[] = {{"opening the temporary file", Op::openForWriting},
+  const Case kCases[] = {{"opening the temporary file", Op::createNew},
                          {"writing", Op::append},
                          {"flushing", Op::flushAndClose},
                          {"rename", Op::replace}};
@@ -426,7 +428,7 @@ TEST(DocumentRoute, ASaveFromAnotherVersionIsRefused) {
     Handler handler = jsonFileHandler(os, "state.json");
     std::optional<std::string> read = header(transact(handler, "GET"), "ETag");
     ASSERT_NE(kNone, read);
-    if (c.status == 412) os.failOn(Op::openForWriting, kTemp);  // a refused save must not even begin to write
+    if (c.status == 412) os.failOn(Op::createNew, kTemp);  // a refused save must not even begin to write
     Response r = c.ifMatch ? saveIfMatch(handler, *c.ifMatch == kRead ? *read : *c.ifMatch, "[2, 3]")
                            : transact(handler, "POST", "[2, 3]");
     if (c.status == 200) {
@@ -494,98 +496,6 @@ TEST(DocumentRoute, OnlyTheVersionLastStoredIsTakenWithoutReadingTheFile) {
   os.failOn(Op::openForReading, kState);
   expectReply(saveIfMatch(handler, *header(second, "ETag"), "[4]"), 500, "{\"error\":\"save failed\"}\n", true);
   EXPECT_EQ("[3]", os.file(kState));
-}
-
-TEST(AtomicWrite, ReplacesTheTargetAndLeavesNoTemporaryFile) {
-  FakePlatform os;
-  const fs::path target = "/d/sub/state.json";
-  ASSERT_TRUE(atomicWrite(os, target, "v1").isOk());
-  ASSERT_TRUE(atomicWrite(os, target, "v2").isOk());
-  EXPECT_EQ("v2", os.file(target));
-  EXPECT_FALSE(os.exists("/d/sub/state.json.tmp"));
-  EXPECT_EQ(0700u, os.modes.at("/d/sub"));
-  EXPECT_EQ(0600u, os.modes.at(target));
-  os.crash();
-  EXPECT_EQ("v2", os.file(target)) << "a finished write is on the disk";
-}
-
-TEST(AtomicWrite, AFailureAtAnyStepKeepsTheOldDocumentThroughACrash) {
-  for (Op op : {Op::createFolders, Op::writeFlushed, Op::replace}) {
-    SCOPED_TRACE(static_cast<int>(op));
-    FakePlatform os;
-    const fs::path target = "/d/state.json";
-    ASSERT_TRUE(atomicWrite(os, target, R"({"v":1})").isOk());
-    os.failNext(op);
-    EXPECT_FALSE(atomicWrite(os, target, R"({"v":2})").isOk());
-    EXPECT_EQ(R"({"v":1})", os.file(target));
-    EXPECT_FALSE(os.exists("/d/state.json.tmp")) << "no half-written temporary file is left";
-    os.crash();
-    EXPECT_EQ(R"({"v":1})", os.file(target));
-    ASSERT_TRUE(atomicWrite(os, target, R"({"v":3})").isOk()) << "the next write goes through";
-    EXPECT_EQ(R"({"v":3})", os.file(target));
-  }
-}
-
-TEST(AtomicWrite, WritersOfOneTargetTakeTurns) {
-  FakePlatform os;
-  os.writeDelay = std::chrono::microseconds(200);
-  const fs::path target = "/d/state.json";
-  std::vector<std::string> bodies;
-  for (int i = 0; i < 8; ++i) bodies.push_back("[" + std::to_string(i) + "]");
-  std::atomic<int> failures = 0;
-  std::vector<std::thread> threads;
-  for (const std::string& body : bodies)
-    threads.emplace_back([&, body] {
-      for (int k = 0; k < 10; ++k)
-        if (!atomicWrite(os, target, body).isOk()) ++failures;
-    });
-  for (std::thread& t : threads) t.join();
-  EXPECT_EQ(0, failures.load());
-  EXPECT_EQ(0, os.overlaps) << "two writers shared the temporary file";
-  EXPECT_NE(bodies.end(), std::find(bodies.begin(), bodies.end(), os.file(target).value_or("")));
-}
-
-TEST(LocalRoot, BaseFolderFallbacks) {
-  using Env = std::map<std::string, std::string>;
-  struct Case {
-    const char* name;
-    Platform::Kind kind;
-    Env env;
-    fs::path root;
-  };
-  const fs::path kTail = fs::path("Trevano") / "PoultryFarm";
-  const Case kCases[] = {
-      {"LOCALAPPDATA first",
-       Platform::Kind::kWindows,
-       {{"LOCALAPPDATA", "C:/L"}, {"USERPROFILE", "C:/U"}},
-       "C:/L" / kTail},
-      {"LOCALAPPDATA first on POSIX too",
-       Platform::Kind::kPosix,
-       {{"LOCALAPPDATA", "/l"}, {"HOME", "/h"}},
-       "/l" / kTail},
-      {"empty LOCALAPPDATA counts as unset",
-       Platform::Kind::kWindows,
-       {{"LOCALAPPDATA", ""}, {"USERPROFILE", "C:/U"}},
-       "C:/U" / kTail},
-      {"Windows: USERPROFILE", Platform::Kind::kWindows, {{"USERPROFILE", "C:/U"}, {"HOME", "/h"}}, "C:/U" / kTail},
-      {"Windows: nothing set", Platform::Kind::kWindows, {{"HOME", "/h"}, {"XDG_DATA_HOME", "/x"}}, kTail},
-      {"POSIX: XDG_DATA_HOME", Platform::Kind::kPosix, {{"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/x" / kTail},
-      {"POSIX: HOME",
-       Platform::Kind::kPosix,
-       {{"XDG_DATA_HOME", ""}, {"HOME", "/h"}, {"USERPROFILE", "/u"}},
-       "/h/.local/share" / kTail},
-      {"POSIX: nothing set", Platform::Kind::kPosix, {{"HOME", ""}}, kTail},
-      {"cleaned", Platform::Kind::kPosix, {{"LOCALAPPDATA", "/a/./b/../c/"}}, "/a/c" / kTail},
-      {"Bengali folder names", Platform::Kind::kPosix, {{"LOCALAPPDATA", "/ঘর/রহিম"}}, "/ঘর/রহিম" / kTail},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    FakePlatform os;
-    os.osKind = c.kind;
-    os.envVars = c.env;
-    EXPECT_EQ(c.root, localRoot(os));
-    EXPECT_TRUE(os.folders.empty()) << "localRoot creates nothing";
-  }
 }
 
 // The same behaviour on the real file system.
@@ -677,7 +587,7 @@ TEST_F(RealDisk, ConcurrentSavesLeaveOneWholeDocument) {
   std::thread reader([&] {
     while (!stop) {
       std::string seen;
-      Status s = os.readFile(target, &seen);
+      Status s = readFile(os, target, &seen);
       if (s.isOk() && std::find(bodies.begin(), bodies.end(), seen) == bodies.end()) ++tornReads;
     }
   });
@@ -694,6 +604,25 @@ TEST_F(RealDisk, ConcurrentSavesLeaveOneWholeDocument) {
   EXPECT_EQ(0, tornReads.load()) << "a reader saw a missing or half-written document";
   EXPECT_NE(bodies.end(), std::find(bodies.begin(), bodies.end(), slurp(target)));
   EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
+}
+
+// A link planted as the temporary file: neither a refused body nor a stored one reaches its target.
+TEST_F(RealDisk, APlantedLinkAtTheTemporaryFileIsNotFollowed) {
+  Platform& os = systemPlatform();
+  ::setenv("LOCALAPPDATA", dir_.c_str(), 1);
+  const fs::path data = dir_ / "Trevano" / "PoultryFarm" / "data";
+  fs::create_directories(data);
+  Victim victim(dir_ / "victim");
+  Handler handler = jsonFileHandler(os, "account.json");
+  for (const auto& [body, status] : {std::pair<std::string, int>{"[1", 400}, {"[2]", 200}}) {
+    SCOPED_TRACE(body);
+    fs::remove(data / "account.json.tmp");
+    victim.plantAt(data / "account.json.tmp");
+    EXPECT_EQ(status, transact(handler, "POST", body).status);
+    EXPECT_TRUE(victim.untouched());
+  }
+  EXPECT_EQ("[2]", slurp(data / "account.json"));
+  ::unsetenv("LOCALAPPDATA");
 }
 
 }  // namespace
