@@ -19,7 +19,7 @@ WORK="$(mktemp -d /var/tmp/kavrel-memory.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
 
 echo "== generating the farm document"
-node "$ROOT/../shared/tools/gen-farm.mjs" --years 20 --out "$WORK/farm.json" >/dev/null 2>&1
+node "$ROOT/tools/gen-farm.mjs" --years 20 --out "$WORK/farm.json" >/dev/null 2>&1
 {
   printf '['
   for i in $(seq "$COPIES"); do

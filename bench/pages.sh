@@ -23,7 +23,7 @@ trap 'rm -rf "$WORK"' EXIT
 FARMS=()
 for y in $YEARS; do
   echo "== generating a farm of $y years"
-  node "$ROOT/../shared/tools/gen-farm.mjs" --years "$y" --out "$WORK/farm-${y}y.json" >/dev/null
+  node "$ROOT/tools/gen-farm.mjs" --years "$y" --out "$WORK/farm-${y}y.json" >/dev/null
   FARMS+=("$WORK/farm-${y}y.json")
 done
 if [ "$PHOTOS" -gt 0 ]; then

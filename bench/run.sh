@@ -18,7 +18,7 @@ WORK="$(mktemp -d /var/tmp/kavrel-bench.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
 
 echo "== generating the farm document"
-node "$ROOT/../shared/tools/gen-farm.mjs" --years 14 --out "$WORK/farm.json" >/dev/null 2>&1
+node "$ROOT/tools/gen-farm.mjs" --years 14 --out "$WORK/farm.json" >/dev/null 2>&1
 DOC_BYTES=$(stat -c %s "$WORK/farm.json")
 echo "document: $DOC_BYTES bytes"
 
@@ -75,7 +75,7 @@ if [ ! -e "$FAKETIME_LIB" ]; then
   echo "skipped: libfaketime is not installed (bash tools/setup.sh --test)"
   exit 0
 fi
-node "$ROOT/../shared/tools/gen-farm.mjs" --years 20 --out "$WORK/farm20.json" >/dev/null 2>&1
+node "$ROOT/tools/gen-farm.mjs" --years 20 --out "$WORK/farm20.json" >/dev/null 2>&1
 echo "document: $(stat -c %s "$WORK/farm20.json") bytes"
 rm -rf "$WORK/lad" "$WORK/home"
 mkdir -p "$WORK/lad" "$WORK/home/Documents"

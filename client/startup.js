@@ -8,7 +8,7 @@ import { accountStep, showInstalledBox } from './auth/gate.js';
 import { PAGES } from './pages/index.js';
 import { applySettings } from './ui/branding.js';
 import { current, openPage, renderNav, renderPage, setPages } from './shell/shell.js';
-import { updateStatusUI, warnOfSize } from './shell/status.js';
+import { keepFarmInBrowser, updateStatusUI, warnOfSize } from './shell/status.js';
 import { setRedraw, toast } from './ui/framework.js';
 
 /** Page start-up. Nothing is written here: the first save stores the document together with the change. */
@@ -38,7 +38,10 @@ export async function init() {
       else openPage(current);
     });
     await accountStep();
-    if (!IS_DESKTOP) registerServiceWorker();
+    if (!IS_DESKTOP) {
+      registerServiceWorker();
+      keepFarmInBrowser();
+    }
   } catch (e) {
     console.error(e);
     toast(`অ্যাপ চালু করতে সমস্যা: ${e?.message ?? e}`, true);

@@ -5,7 +5,8 @@
 #include <set>
 #include <utility>
 
-#include "user_folders.h"
+#include "atomic_write.h"
+#include "folders.h"
 
 namespace kavrel {
 namespace {
@@ -49,7 +50,7 @@ struct Copy {
 };
 
 bool isLeftoverTemporary(std::string_view name) {
-  constexpr std::string_view kTemp = ".tmp";
+  constexpr std::string_view kTemp = ".tmp";  // what temporaryFor() appends
   return name.ends_with(kTemp) && parseBackupName(name.substr(0, name.size() - kTemp.size())).has_value();
 }
 
@@ -126,16 +127,6 @@ std::vector<std::string> backupsToRemove(const std::vector<FileEntry>& files, co
   return removed;
 }
 
-std::optional<fs::path> documentsFolder(Platform& os) {
-  if (os.kind() == Platform::Kind::kWindows) {
-    if (auto known = os.knownDocumentsFolder()) return known;
-    auto profile = nonEmptyEnv(os, "USERPROFILE");
-    if (!profile) return std::nullopt;
-    return pathFromUtf8(*profile) / "Documents";
-  }
-  return xdgUserFolder(os, "XDG_DOCUMENTS_DIR", "Documents");
-}
-
 std::optional<fs::path> backupFolder(Platform& os) {
   auto documents = documentsFolder(os);
   if (!documents) return std::nullopt;
@@ -199,15 +190,7 @@ Status BackupKeeper::copyInto(const fs::path& pending) {
 
   LocalTime now = os_.localTime();
   if (backupDue(names, now)) {
-    fs::path copy = folder / backupName(now);
-    fs::path temp = copy;
-    temp += ".tmp";
-    Status s = os_.copyFlushed(pending, temp);
-    if (s.isOk()) s = os_.replace(temp, copy);
-    if (!s.isOk()) {
-      if (os_.exists(temp)) os_.removeFile(temp);
-      return s;
-    }
+    if (Status s = atomicCopy(os_, pending, folder / backupName(now)); !s.isOk()) return s;
     if (Status listed = os_.listFiles(folder, &files); !listed.isOk()) return listed;
     for (const std::string& name : backupsToRemove(files, now)) os_.removeFile(folder / pathFromUtf8(name));
   }

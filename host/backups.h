@@ -38,10 +38,7 @@ bool backupDue(const std::vector<std::string>& names, const LocalTime& now);
 // copies are never chosen, nor is the newest copy.
 std::vector<std::string> backupsToRemove(const std::vector<FileEntry>& files, const LocalTime& now);
 
-// The Documents folder: the one the system names (Windows), else on Windows "Documents" in the user's
-// profile; elsewhere XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents. Nothing without a home.
-std::optional<fs::path> documentsFolder(Platform& os);
-// The backup folder inside it.
+// The backup folder inside the Documents folder (documentsFolder).
 std::optional<fs::path> backupFolder(Platform& os);
 
 // Makes the copies. beforeReplace runs inside the save, so it only gives the document about to be

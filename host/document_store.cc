@@ -1,53 +1,19 @@
 #include "document_store.h"
 
 #include <algorithm>
-#include <chrono>
-#include <deque>
-#include <future>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <span>
 #include <vector>
 
+#include "document_version.h"
+#include "folders.h"
 #include "json_validator.h"
-#include "user_folders.h"
 
 namespace kavrel {
 
 namespace {
 
-constexpr unsigned kFolderMode = 0700;
-
-// Where the per-user data folder may be found when LOCALAPPDATA is not set: a variable, and the
-// folder under it.
-struct BaseFallback {
-  const char* variable;
-  const char* below;
-};
-constexpr BaseFallback kWindowsFallbacks[] = {{"USERPROFILE", ""}};
-constexpr BaseFallback kPosixFallbacks[] = {{"XDG_DATA_HOME", ""}, {"HOME", ".local/share"}};
-
 constexpr std::size_t kReadPiece = 1 << 20;
-// A target held open by another program is tried again this often, for this long.
-constexpr std::chrono::milliseconds kRetryStep{50};
-constexpr std::chrono::milliseconds kRetryFor{1000};
-
-// Whose turn it is, per target path; kept for the life of the program (there are only a few targets).
-struct TurnQueue {
-  bool taken = false;
-  std::deque<std::function<void(WriteTurn)>> waiting;
-};
-std::mutex turnsLock;
-std::map<fs::path, TurnQueue> turns;
-
-WriteTurn waitForTurn(const fs::path& target) {
-  std::promise<WriteTurn> given;
-  std::future<WriteTurn> turn = given.get_future();
-  awaitTurn(target, [&given](WriteTurn t) { given.set_value(std::move(t)); });
-  return turn.get();
-}
 
 Response documentError(int status, std::string_view message) {
   Response r = errorReply(status, message);
@@ -66,13 +32,15 @@ Response documentReply() {
 // the document's place only when all of it came and all of it was valid.
 class DocumentSave : public BodySink, public std::enable_shared_from_this<DocumentSave> {
  public:
-  DocumentSave(Platform& os, fs::path path, BeforeReplace beforeReplace)
-      : path_(path), writer_(os, std::move(path), std::move(beforeReplace)) {}
+  DocumentSave(Platform& os, fs::path path, BeforeReplace beforeReplace, const Request& req,
+               std::shared_ptr<LastStored> last)
+      : path_(path), guard_(os, path, req, std::move(last)), writer_(os, std::move(path), std::move(beforeReplace)) {}
 
   void start(std::function<void()> ready) override {
     awaitTurn(path_, [self = shared_from_this(), ready = std::move(ready)](WriteTurn turn) {
       self->turn_ = std::move(turn);
-      self->saved_ = self->writer_.begin();
+      self->verdict_ = self->guard_.check();  // another save cannot come between this and the rename
+      if (self->verdict_ == SaveGuard::Verdict::kGo) self->saved_ = self->writer_.begin();
       ready();
     });
   }
@@ -87,6 +55,7 @@ class DocumentSave : public BodySink, public std::enable_shared_from_this<Docume
     if (!saved_.isOk()) return;
     saved_ = writer_.append(piece);
     if (!saved_.isOk()) writer_.abandon();
+    guard_.feed(piece);
   }
 
   Response finish(Request::BodyState state) override {
@@ -99,18 +68,23 @@ class DocumentSave : public BodySink, public std::enable_shared_from_this<Docume
       refused.closeConnection = true;
       return refused;
     }
+    if (verdict_ == SaveGuard::Verdict::kChangedElsewhere)
+      return documentError(412, R"({"error":"changed elsewhere"})");
     if (!valid_ || !validator_.finish()) {
       writer_.abandon();
       return documentError(400, R"({"error":"invalid json"})");
     }
     if (!saved_.isOk() || !writer_.commit().isOk()) return documentError(500, R"({"error":"save failed"})");
     Response r = documentReply();
+    r.set("ETag", guard_.stored());
     r.setBody(R"({"ok":true})");
     return r;
   }
 
  private:
   fs::path path_;
+  SaveGuard guard_;
+  SaveGuard::Verdict verdict_ = SaveGuard::Verdict::kGo;
   WriteTurn turn_;  // ends after the writer below has cleaned up
   AtomicWriter writer_;
   JsonValidator validator_;
@@ -140,35 +114,40 @@ class FileSource : public BodySource {
   std::uint64_t sent_ = 0;
 };
 
-// Reads the whole file once through the validator, keeping only one piece at a time.
-Status checkDocument(ReadableFile& file, std::uint64_t* size, bool* valid) {
+// Reads the whole file once through the validator and `version`, keeping only one piece at a time.
+Status checkDocument(ReadableFile& file, std::uint64_t* size, bool* valid, DocumentVersion* version) {
   std::vector<char> piece(kReadPiece);
   JsonValidator validator;
   std::uint64_t offset = 0;
+  bool checking = true;
   while (true) {
     std::size_t got = 0;
     if (Status s = file.readAt(offset, piece, &got); !s.isOk()) return s;
     if (got == 0) break;
     offset += got;
-    if (!validator.feed(std::string_view(piece.data(), got))) break;  // the rest cannot mend it
+    version->feed(std::string_view(piece.data(), got));
+    if (checking) checking = validator.feed(std::string_view(piece.data(), got));  // the rest cannot mend a failure
   }
   *size = offset;
-  *valid = validator.finish();
+  *valid = checking && validator.finish();
   return Status::ok();
 }
 
 Response readDocument(Platform& os, const fs::path& path) {
   Response r = documentReply();
+  DocumentVersion version;
   std::unique_ptr<ReadableFile> file;
   Status s = os.openForReading(path, &file);
   if (s.isNotFound()) {
+    r.set("ETag", version.tag());
     r.setBody("null");
     return r;
   }
   std::uint64_t size = 0;
   bool valid = false;
-  if (s.isOk()) s = checkDocument(*file, &size, &valid);
+  if (s.isOk()) s = checkDocument(*file, &size, &valid, &version);
   if (!s.isOk()) return documentError(500, R"({"error":"read failed"})");
+  r.set("ETag", version.tag());
   if (!valid) {
     r.setBody("null");
     return r;
@@ -180,141 +159,14 @@ Response readDocument(Platform& os, const fs::path& path) {
 
 }  // namespace
 
-WriteTurn::WriteTurn(WriteTurn&& other) noexcept : key_(std::move(other.key_)), held_(other.held_) {
-  other.held_ = false;
-}
-
-WriteTurn& WriteTurn::operator=(WriteTurn&& other) noexcept {
-  if (this != &other) {
-    end();
-    key_ = std::move(other.key_);
-    held_ = other.held_;
-    other.held_ = false;
-  }
-  return *this;
-}
-
-WriteTurn::~WriteTurn() { end(); }
-
-void WriteTurn::end() {
-  if (!held_) return;
-  held_ = false;
-  std::function<void(WriteTurn)> next;
-  {
-    std::lock_guard lock(turnsLock);
-    TurnQueue& queue = turns[key_];
-    if (queue.waiting.empty()) {
-      queue.taken = false;
-      return;
-    }
-    next = std::move(queue.waiting.front());
-    queue.waiting.pop_front();
-  }
-  next(WriteTurn(key_));  // the turn passes on without ever being free
-}
-
-void awaitTurn(const fs::path& target, std::function<void(WriteTurn)> go) {
-  fs::path key = target.lexically_normal();
-  {
-    std::lock_guard lock(turnsLock);
-    TurnQueue& queue = turns[key];
-    if (queue.taken) {
-      queue.waiting.push_back(std::move(go));
-      return;
-    }
-    queue.taken = true;
-  }
-  go(WriteTurn(std::move(key)));
-}
-
-Status putInPlace(Platform& os, const fs::path& temp, const fs::path& target, const BeforeReplace& beforeReplace) {
-  if (beforeReplace) beforeReplace(target);
-  Status s = os.replace(temp, target);
-  for (auto waited = std::chrono::milliseconds(0); s.isBusy() && waited < kRetryFor; waited += kRetryStep) {
-    os.pause(kRetryStep);
-    s = os.replace(temp, target);
-  }
-  return s;
-}
-
-AtomicWriter::AtomicWriter(Platform& os, fs::path target, BeforeReplace beforeReplace)
-    : os_(os), target_(std::move(target)), beforeReplace_(std::move(beforeReplace)) {
-  temp_ = target_;
-  temp_ += ".tmp";
-}
-
-Status AtomicWriter::begin() {
-  begun_ = true;
-  if (fs::path folder = target_.parent_path(); !folder.empty())
-    if (Status s = os_.createFolders(folder, kFolderMode); !s.isOk()) return s;
-  return os_.openForWriting(temp_, &file_);
-}
-
-Status AtomicWriter::append(std::string_view piece) {
-  if (!file_) return Status::ioError(utf8FromPath(temp_) + ": not open");
-  return file_->append(piece);
-}
-
-Status AtomicWriter::commit() {
-  Status s = file_ ? file_->flushAndClose() : Status::ioError(utf8FromPath(temp_) + ": not open");
-  file_.reset();
-  if (s.isOk()) s = putInPlace(os_, temp_, target_, beforeReplace_);
-  if (s.isOk()) {
-    begun_ = false;
-  } else {
-    abandon();
-  }
-  return s;
-}
-
-void AtomicWriter::abandon() {
-  file_.reset();
-  if (begun_ && os_.exists(temp_)) os_.removeFile(temp_);  // leave no half-written .tmp behind
-  begun_ = false;
-}
-
-fs::path localRoot(Platform& os) {
-  fs::path base;
-  if (std::optional<std::string> v = nonEmptyEnv(os, "LOCALAPPDATA")) {
-    base = pathFromUtf8(*v);
-  } else {
-    bool windows = os.kind() == Platform::Kind::kWindows;
-    for (const BaseFallback& f :
-         windows ? std::span<const BaseFallback>(kWindowsFallbacks) : std::span<const BaseFallback>(kPosixFallbacks)) {
-      if (std::optional<std::string> v = nonEmptyEnv(os, f.variable)) {
-        base = pathFromUtf8(*v) / pathFromUtf8(f.below);
-        break;
-      }
-    }
-  }
-  return (base / "Trevano" / "PoultryFarm").lexically_normal();
-}
-
-fs::path dataPath(Platform& os, std::string_view file) {
-  fs::path folder = localRoot(os) / "data";
-  os.createFolders(folder, kFolderMode);  // a failure here meets the read or write that follows
-  return folder / pathFromUtf8(file);
-}
-
-Status atomicWrite(Platform& os, const fs::path& target, std::string_view bytes, const BeforeReplace& beforeReplace) {
-  WriteTurn turn = waitForTurn(target);  // two writers would share the temporary file
-  fs::path temp = target;
-  temp += ".tmp";
-  Status s = Status::ok();
-  if (fs::path folder = target.parent_path(); !folder.empty()) s = os.createFolders(folder, kFolderMode);
-  if (s.isOk()) s = os.writeFlushed(temp, bytes);
-  if (s.isOk()) s = putInPlace(os, temp, target, beforeReplace);
-  if (!s.isOk() && os.exists(temp)) os.removeFile(temp);  // leave no half-written .tmp behind
-  return s;
-}
-
 Handler jsonFileHandler(Platform& os, std::string file, BeforeReplace beforeReplace) {
-  return [&os, file = std::move(file), beforeReplace = std::move(beforeReplace)](const Request& req) {
+  auto last = std::make_shared<LastStored>();
+  return [&os, file = std::move(file), beforeReplace = std::move(beforeReplace), last](const Request& req) {
     fs::path path = dataPath(os, file);
     if (req.method == "GET") return readDocument(os, path);
     Response r = documentReply();
     if (req.method == "POST") {
-      r.bodySink = std::make_shared<DocumentSave>(os, std::move(path), beforeReplace);
+      r.bodySink = std::make_shared<DocumentSave>(os, std::move(path), beforeReplace, req, last);
       return r;
     }
     r.status = 405;

@@ -5,13 +5,31 @@
 #include <system_error>
 
 #include "asset_bundle.h"
-#include "document_store.h"
-#include "platform/desktop.h"
+#include "atomic_write.h"
+#include "file_io.h"
+#include "folders.h"
 #include "shortcuts.h"
-#include "user_folders.h"
 
 namespace kavrel {
 namespace {
+
+enum class ShortcutKind {
+  kWindowsLinks,    // .lnk files made by PowerShell on the Desktop and in the Start menu
+  kDesktopEntries,  // freedesktop .desktop files on the Desktop and in the applications menu
+};
+
+// How a desktop takes the program in: what the installed executable is called and what points at it.
+struct DesktopStyle {
+  std::string_view executableName;
+  ShortcutKind shortcuts;
+};
+
+constexpr DesktopStyle kWindowsDesktop{"KavrelPoultryFarm.exe", ShortcutKind::kWindowsLinks};
+constexpr DesktopStyle kFreedesktop{"KavrelPoultryFarm", ShortcutKind::kDesktopEntries};
+
+const DesktopStyle& desktopStyle(Platform::Kind kind) {
+  return kind == Platform::Kind::kWindows ? kWindowsDesktop : kFreedesktop;
+}
 
 constexpr std::string_view kShortcutName = "Kavrel Poultry Farm";
 
@@ -40,7 +58,9 @@ void writeDesktopEntries(Platform& os, const fs::path& installPath, const fs::pa
 void runShortcutScript(Platform& os, const fs::path& installPath, const fs::path& icon) {
   std::string script = shortcutScript(utf8FromPath(installPath), utf8FromPath(icon));
   // Waited for, so the shortcuts exist before the program is handed over; the outcome is not looked at.
-  os.startProgram("powershell.exe", {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script}, {}, true);
+  // From the system folder by its full path: a powershell.exe beside a downloaded copy must never run.
+  fs::path powershell = os.systemFolder().value_or(fs::path()) / "WindowsPowerShell" / "v1.0" / "powershell.exe";
+  os.startProgram(powershell, {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script}, {}, true);
 }
 
 // The bundle file `name` written to `target`; a failure only means the shortcut shows no picture.
@@ -68,21 +88,19 @@ InstallResult installSelf(Platform& os) {
 
   fs::path folder = installFolder(os);
   fs::path installPath = folder / desktopStyle(os.kind()).executableName;
-  if (samePathIgnoringCase(running, installPath)) return {installPath, Status::ok(), true};
+  if (os.samePathIgnoringCase(running, installPath)) return {installPath, Status::ok(), true};
 
   if (Status s = os.createFolders(folder, 0755); !s.isOk()) return {{}, s};
   fs::path fresh = installPath;
   fresh += ".new";
   // Only the bytes travel: a system copy would also carry the download's marks (Windows' Zone.Identifier
-  // stream, a read-only attribute) over to the installed copy. A half-written ".new" stays for the next
-  // attempt to truncate.
-  std::string bytes;
-  if (Status s = os.readFile(running, &bytes); !s.isOk()) return {{}, s};
-  if (Status s = os.writeFlushed(fresh, bytes); !s.isOk()) return {{}, s};
+  // stream, a read-only attribute) over to the installed copy. A half-written ".new" stays until the next
+  // attempt removes it.
+  if (Status s = copyFlushed(os, running, fresh); !s.isOk()) return {{}, s};
   // Written owner-only; the program must stay startable by its owner and the desktop.
   if (Status s = os.setMode(fresh, 0755); !s.isOk()) return {{}, s};
   os.removeFile(installPath);  // fails when there is none yet, or when it runs; the rename decides
-  if (Status s = os.replace(fresh, installPath); !s.isOk()) return {{}, s};
+  if (Status s = putInPlace(os, fresh, installPath); !s.isOk()) return {{}, s};
 
   createShortcuts(os, installPath);
   return {installPath, Status::ok()};
@@ -112,7 +130,5 @@ void createShortcuts(Platform& os, const fs::path& installPath) {
 void startInstalled(Platform& os, const fs::path& installPath) {
   os.startProgram(installPath, {"--run"}, installPath.parent_path(), false);
 }
-
-bool samePathIgnoringCase(const fs::path& a, const fs::path& b) { return sameTextIgnoringCase(a, b); }
 
 }  // namespace kavrel

@@ -15,14 +15,11 @@ struct InstallResult {
 
 // Installs the running executable into localRoot() unless it already is the installed copy: copies it
 // there through "<install path>.new", then writes the icon and the shortcuts. A failure leaves the
-// shortcuts alone; a half-made ".new" file stays for the next attempt to truncate.
+// shortcuts alone; a half-made ".new" file stays until the next attempt removes it.
 InstallResult installSelf(Platform& os);
 
 // Starts the installed copy with the single argument "--run", in its own folder, without waiting.
 void startInstalled(Platform& os, const fs::path& installPath);
-
-// True when both paths are the same text, ignoring case.
-bool samePathIgnoringCase(const fs::path& a, const fs::path& b);
 
 // Writes the bundle's icon into the install folder ("poultry-app.ico"; on a freedesktop system also
 // "poultry-app.png", which desktops there can show) and gives the path the shortcuts use as their

@@ -10,14 +10,10 @@
 #include <vector>
 
 #include "backups.h"
-#include "document_store.h"
-#include "file_server.h"
-#include "heartbeat.h"
 #include "installer.h"
 #include "platform/listener.h"
 #include "platform/platform.h"
-#include "router.h"
-#include "same_site.h"
+#include "routes.h"
 #include "server.h"
 #include "stale_files.h"
 #include "window.h"
@@ -36,17 +32,6 @@ bool hasRunSwitch(const std::vector<std::string>& args) {
 // True when this process is a copy outside the install folder that has just installed itself; a copy
 // that could not install serves from where it is.
 bool isStrayCopy(const InstallResult& installed) { return installed.status.isOk() && !installed.runningIsInstalled; }
-
-Router buildRoutes(Platform& os, BackupKeeper& backups) {
-  Router router;
-  // Only the farm is copied to the backups; the account stays in the data folder alone.
-  BeforeReplace keepBackup = [&backups](const fs::path& target) { backups.beforeReplace(target); };
-  router.exact("/api/state", sameSiteOnly(jsonFileHandler(os, "state.json", keepBackup)));
-  router.exact("/api/account", sameSiteOnly(jsonFileHandler(os, "account.json")));
-  router.exact("/api/heartbeat", heartbeatHandler);
-  router.fallback(staticHandler());
-  return router;
-}
 
 }  // namespace
 
@@ -69,8 +54,7 @@ int hostMain(const std::vector<std::string>& args) {
 
   BackupKeeper backups(os);
   backups.startWorker();
-  Router router = buildRoutes(os, backups);
-  Server server(io, std::move(acceptor), [&router](const Request& req) { return router.route(req); });
+  Server server(io, std::move(acceptor), hostHandler(buildRoutes(os, backups)));
   server.start();
   auto work = boost::asio::make_work_guard(io);  // keeps serving even if the listener fails
   std::vector<std::thread> threads;

@@ -2,15 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 #include <utility>
+
+#include "address.h"
 
 namespace kavrel {
 
 namespace {
 
-constexpr std::array<std::string_view, 2> kHosts = {"127.0.0.1:17852", "localhost:17852"};
-constexpr std::array<std::string_view, 2> kOrigins = {"http://127.0.0.1:17852", "http://localhost:17852"};
+// The names our own pages reach the host by.
+constexpr std::array<std::string_view, 2> kNames = {kListenHost, "localhost"};
+const std::array<std::string, 2> kHosts = {hostWithPort(kNames[0]), hostWithPort(kNames[1])};
+const std::array<std::string, 2> kOrigins = {originOf(kNames[0]), originOf(kNames[1])};
 
 bool oneOf(std::string_view value, const auto& allowed) {
   return std::any_of(allowed.begin(), allowed.end(), [&](std::string_view a) { return equalsIgnoreCase(a, value); });
@@ -20,6 +25,17 @@ bool oneOf(std::string_view value, const auto& allowed) {
 bool repeated(const Request& req, std::string_view name) {
   return std::count_if(req.headers.begin(), req.headers.end(),
                        [&](const auto& h) { return equalsIgnoreCase(h.first, name); }) > 1;
+}
+
+Response forbidden() {
+  Response r = errorReply(403, R"({"error":"forbidden"})");
+  r.set("Cache-Control", "no-store");
+  return r;
+}
+
+bool headerIs(const Request& req, std::string_view name, std::string_view value) {
+  std::optional<std::string_view> v = req.header(name);
+  return v && equalsIgnoreCase(*v, value);
 }
 
 }  // namespace
@@ -33,12 +49,19 @@ bool isSameSite(const Request& req) {
 }
 
 Handler sameSiteOnly(Handler inner) {
-  return [inner = std::move(inner)](const Request& req) {
-    if (isSameSite(req)) return inner(req);
-    Response r = errorReply(403, R"({"error":"forbidden"})");
-    r.set("Cache-Control", "no-store");
-    return r;
-  };
+  return [inner = std::move(inner)](const Request& req) { return isSameSite(req) ? inner(req) : forbidden(); };
+}
+
+bool isFromOtherSite(const Request& req) {
+  if (!headerIs(req, "Sec-Fetch-Site", "cross-site") && !headerIs(req, "Sec-Fetch-Site", "same-site")) return false;
+  // A link on another site may still open the program's page, as a page of its own (not in a frame).
+  bool opensThePage = headerIs(req, "Sec-Fetch-Mode", "navigate") && headerIs(req, "Sec-Fetch-Dest", "document") &&
+                      (req.path() == "/" || req.path() == "/app.html");
+  return !opensThePage;
+}
+
+Handler refuseOtherSites(Handler inner) {
+  return [inner = std::move(inner)](const Request& req) { return isFromOtherSite(req) ? forbidden() : inner(req); };
 }
 
 }  // namespace kavrel

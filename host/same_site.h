@@ -12,4 +12,13 @@ bool isSameSite(const Request& req);
 // `inner`, behind the same-site check: a foreign request gets 403 and `inner` never runs.
 Handler sameSiteOnly(Handler inner);
 
+// True when the browser says that a page of another site made the request (Fetch Metadata:
+// Sec-Fetch-Site "cross-site" or "same-site"), except when it opens our page itself in a window or
+// tab. Such requests get nothing at all: not a document, not a file that would tell the site that
+// the program is installed. Requests without Fetch Metadata (older browsers, other programs) are not.
+bool isFromOtherSite(const Request& req);
+
+// `inner` behind isFromOtherSite: such a request gets 403 and `inner` never runs.
+Handler refuseOtherSites(Handler inner);
+
 }  // namespace kavrel

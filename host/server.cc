@@ -4,12 +4,15 @@
 #include <chrono>
 #include <utility>
 
-#include "session.h"
-
 namespace kavrel {
 
-Server::Server(boost::asio::io_context& io, boost::asio::ip::tcp::acceptor acceptor, Handler handler)
-    : acceptor_(std::move(acceptor)), retry_(io), handler_(std::make_shared<const Handler>(std::move(handler))) {}
+Server::Server(boost::asio::io_context& io, boost::asio::ip::tcp::acceptor acceptor, Handler handler,
+               const ConnectionLimits& limits)
+    : acceptor_(std::move(acceptor)),
+      retry_(io),
+      handler_(std::make_shared<const Handler>(std::move(handler))),
+      limits_(limits),
+      connections_(std::make_shared<Connections>(limits.connections)) {}
 
 void Server::start() { accept(); }
 
@@ -20,7 +23,10 @@ void Server::accept() {
                          [this](boost::system::error_code ec, boost::asio::ip::tcp::socket socket) {
                            if (ec == boost::asio::error::operation_aborted) return;
                            if (!ec) {
-                             std::make_shared<Session>(std::move(socket), handler_)->start();
+                             auto session =
+                                 std::make_shared<Session>(std::move(socket), handler_, connections_, limits_);
+                             connections_->add(session);
+                             session->start();
                              accept();
                              return;
                            }

@@ -8,6 +8,7 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/status.hpp>
+#include <stdexcept>
 #include <utility>
 
 namespace kavrel {
@@ -22,7 +23,7 @@ namespace {
 // not lost to a reset caused by unread bytes.
 constexpr std::chrono::seconds kLinger{2};
 
-std::string bareReply(int status, std::string_view text) {
+std::string bareReply(std::string_view text) {
   return "HTTP/1.1 " + std::string(text) + "\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\n\r\n" +
          std::string(text);
 }
@@ -39,15 +40,67 @@ void appendHeaderText(std::string& out, std::string_view text) {
 
 }  // namespace
 
-Session::Session(asio::ip::tcp::socket socket, std::shared_ptr<const Handler> handler)
-    : stream_(std::move(socket)), handler_(std::move(handler)) {}
+void Connections::add(const std::shared_ptr<Session>& session) {
+  std::shared_ptr<Session> evicted;
+  {
+    std::lock_guard lock(mu_);
+    open_.push_back({session.get(), session, true, ++clock_});
+    if (open_.size() <= cap_) return;
+    auto newest = std::prev(open_.end());
+    auto pick = newest;
+    for (auto it = open_.begin(); it != newest; ++it)
+      if (it->idle && (pick == newest || it->idleSince < pick->idleSince)) pick = it;
+    if (pick == newest) pick = open_.begin();  // all busy: the oldest goes
+    evicted = pick->handle.lock();
+    open_.erase(pick);  // no longer counted, though it closes a moment later
+  }
+  if (evicted) evicted->evict();
+}
+
+void Connections::remove(const Session* session) {
+  std::lock_guard lock(mu_);
+  std::erase_if(open_, [session](const Entry& e) { return e.session == session; });
+}
+
+void Connections::setIdle(const Session* session, bool idle) {
+  std::lock_guard lock(mu_);
+  for (Entry& e : open_)
+    if (e.session == session) {
+      if (idle && !e.idle) e.idleSince = ++clock_;
+      e.idle = idle;
+    }
+}
+
+Session::Session(asio::ip::tcp::socket socket, std::shared_ptr<const Handler> handler,
+                 std::shared_ptr<Connections> connections, const ConnectionLimits& limits)
+    : stream_(std::move(socket)),
+      handler_(std::move(handler)),
+      connections_(std::move(connections)),
+      limits_(limits),
+      timer_(stream_.get_executor()) {}
+
+Session::~Session() { connections_->remove(this); }
 
 void Session::start() { readHeader(); }
 
-// An idle kept-alive connection is not timed: the header deadline starts with its first byte.
+void Session::evict() {
+  asio::post(stream_.get_executor(), [self = shared_from_this()] {
+    self->stopWatch();
+    self->stream_.close();
+  });
+}
+
+// The header deadline starts with the next request's first byte; until then the idle limit runs.
 void Session::awaitNextRequest() {
+  setIdle(true);
   if (buffer_.size() > 0) return readHeader();  // a pipelined request is already here
+  unsigned watch = ++watch_;
+  timer_.expires_after(limits_.idle);
+  timer_.async_wait([self = shared_from_this(), watch](beast::error_code ec) {
+    if (!ec && watch == self->watch_) self->stream_.close();
+  });
   stream_.socket().async_wait(asio::socket_base::wait_read, [self = shared_from_this()](beast::error_code ec) {
+    self->stopWatch();
     if (ec) return self->stream_.close();
     self->readHeader();
   });
@@ -57,13 +110,86 @@ void Session::readHeader() {
   parser_.emplace();
   parser_->header_limit(kMaxHeader);
   parser_->body_limit(kMaxBody);
-  stream_.expires_after(kHeaderDeadline);
-  http::async_read_header(stream_, buffer_, *parser_,
-                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
+  scanned_ = 0;
+  lineLength_ = 0;
+  stream_.expires_after(limits_.header);
+  parseHeader();
+}
+
+// Reads until the whole header is in and parsed. The parser stores each line in a field of at most
+// 64 KiB and throws on a longer one, so lines are measured before it sees them.
+void Session::parseHeader() {
+  if (buffer_.size() > 0) {
+    if (headerLineTooLong()) return onHeader(http::error::header_limit);
+    beast::error_code ec;
+    std::size_t used = 0;
+    try {
+      used = parser_->put(buffer_.data(), ec);
+    } catch (const std::length_error&) {
+      return onHeader(http::error::header_limit);
+    }
+    buffer_.consume(used);
+    scanned_ -= std::min(scanned_, used);
+    if (ec != http::error::need_more) return onHeader(ec);  // the header is in, or it is malformed
+  }
+  stream_.async_read_some(buffer_.prepare(64 * 1024), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+    self->buffer_.commit(n);
+    if (ec == asio::error::eof)
+      ec = self->parser_->got_some() ? http::error::partial_message : http::error::end_of_stream;
+    if (ec) return self->onHeader(ec);
+    self->parseHeader();
+  });
+}
+
+// True when a line of the header received so far is kMaxHeaderLine long or longer (its line end
+// aside). Stops at the empty line that ends the header: what follows is a body.
+bool Session::headerLineTooLong() {
+  const char* data = static_cast<const char*>(buffer_.data().data());
+  for (; scanned_ < buffer_.size(); ++scanned_) {
+    char c = data[scanned_];
+    bool afterReturn = lineLength_ > 0 && data[scanned_ - 1] == '\r';
+    if (c == '\n') {
+      if (lineLength_ == (afterReturn ? 1u : 0u)) return false;
+      lineLength_ = 0;
+      continue;
+    }
+    ++lineLength_;
+    if (lineLength_ - (c == '\r' ? 1 : 0) >= kMaxHeaderLine) return true;
+  }
+  return false;
+}
+
+void Session::setIdle(bool idle) {
+  if (idle_ == idle) return;
+  idle_ = idle;
+  connections_->setIdle(this, idle);
+}
+
+// Closes the connection once no byte of the body has come for limits_.bodyStall: the read under way
+// then breaks off and the body ends as broken.
+void Session::watchBody() {
+  lastByte_ = std::chrono::steady_clock::now();
+  armBodyWatch();
+}
+
+void Session::armBodyWatch() {
+  unsigned watch = ++watch_;
+  timer_.expires_at(lastByte_ + limits_.bodyStall);
+  timer_.async_wait([self = shared_from_this(), watch](beast::error_code ec) {
+    if (ec || watch != self->watch_) return;
+    if (std::chrono::steady_clock::now() - self->lastByte_ >= self->limits_.bodyStall) return self->stream_.close();
+    self->armBodyWatch();
+  });
+}
+
+void Session::stopWatch() {
+  ++watch_;
+  timer_.cancel();
 }
 
 void Session::onHeader(beast::error_code ec) {
   stream_.expires_never();
+  setIdle(false);
   if (ec == http::error::body_limit) {  // told by Content-Length: none of the body is read
     Response res = callHandler(requestFromHeader(Request::BodyState::kTooLarge));
     if (res.bodySink) {
@@ -72,8 +198,8 @@ void Session::onHeader(beast::error_code ec) {
     }
     return respond(std::move(res), Request::BodyState::kTooLarge);
   }
-  if (ec == http::error::header_limit) return writeRaw(bareReply(431, "431 Request Header Fields Too Large"), true);
-  if (ec && isParseError(ec)) return writeRaw(bareReply(400, "400 Bad Request"), true);
+  if (ec == http::error::header_limit) return writeRaw(bareReply("431 Request Header Fields Too Large"), true);
+  if (ec && isParseError(ec)) return writeRaw(bareReply("400 Bad Request"), true);
   if (ec) return stream_.close();  // timed out, or the client went away
 
   reply_ = callHandler(requestFromHeader(Request::BodyState::kComplete));
@@ -82,8 +208,8 @@ void Session::onHeader(beast::error_code ec) {
   const auto& msg = parser_->get();
   if (!parser_->is_done() && msg.version() >= 11 && beast::iequals(msg[http::field::expect], "100-continue")) {
     out_ = "HTTP/1.1 100 Continue\r\n\r\n";
-    asio::async_write(stream_, asio::buffer(out_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) return self->stream_.close();
+    asio::async_write(stream_, asio::buffer(out_), [self = shared_from_this()](beast::error_code written, std::size_t) {
+      if (written) return self->stream_.close();
       self->beginBody();
     });
     return;
@@ -118,6 +244,7 @@ void Session::beginBody() {
 
 void Session::readBody() {
   if (parser_->is_done()) return endBody(Request::BodyState::kComplete);
+  watchBody();
   piece_.resize(kBodyPiece);
   if (auto length = parser_->content_length(); length && !parser_->chunked()) {
     bodyLeft_ = *length;
@@ -136,7 +263,14 @@ void Session::readBody() {
 void Session::readSizedPiece() {
   if (bodyLeft_ == 0) return endBody(Request::BodyState::kComplete);
   auto want = static_cast<std::size_t>(std::min<std::uint64_t>(piece_.size(), bodyLeft_));
-  asio::async_read(stream_, asio::buffer(piece_.data(), want),
+  // Asked after every read that makes up the piece: each byte that came keeps the body alive.
+  auto noteProgress = [self = shared_from_this(), seen = std::size_t{0}](const beast::error_code& ec,
+                                                                         std::size_t n) mutable {
+    if (n > seen) self->lastByte_ = std::chrono::steady_clock::now();
+    seen = n;
+    return asio::transfer_all()(ec, n);
+  };
+  asio::async_read(stream_, asio::buffer(piece_.data(), want), std::move(noteProgress),
                    [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                      self->takePiece(std::string_view(self->piece_.data(), n));
                      self->bodyLeft_ -= n;
@@ -145,16 +279,18 @@ void Session::readSizedPiece() {
                    });
 }
 
-// A chunked body goes through the parser, which also refuses it once it passes kMaxBody.
+// A chunked body goes through the parser, which also refuses it once it passes kMaxBody. Each read
+// ends as soon as some of the body came, so that its progress is seen.
 void Session::readChunkedPiece() {
-  auto& body = parser_->get().body();
-  body.data = piece_.data();
-  body.size = piece_.size();
-  body.more = true;
-  http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+  auto& into = parser_->get().body();
+  into.data = piece_.data();
+  into.size = piece_.size();
+  into.more = true;
+  http::async_read_some(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    self->lastByte_ = std::chrono::steady_clock::now();
     auto& body = self->parser_->get().body();
     self->takePiece(std::string_view(self->piece_.data(), self->piece_.size() - body.size));
-    if (ec == http::error::need_buffer) return self->readChunkedPiece();
+    if (ec == http::error::need_buffer || (!ec && !self->parser_->is_done())) return self->readChunkedPiece();
     if (ec == http::error::body_limit) return self->endBody(Request::BodyState::kTooLarge);
     if (ec) return self->endBody(Request::BodyState::kBroken);
     self->endBody(Request::BodyState::kComplete);
@@ -166,6 +302,7 @@ void Session::takePiece(std::string_view piece) {
 }
 
 void Session::endBody(Request::BodyState bodyState) {
+  stopWatch();
   Response res;
   if (sink_) {
     try {

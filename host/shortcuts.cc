@@ -25,39 +25,6 @@ std::size_t singleQuoteAt(std::string_view text, std::size_t i) {
   return last >= 0x98 && last <= 0x9B ? 3 : 0;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view skipBlanks(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  return s;
-}
-
-// The value of one `KEY="..."` line, or nothing when the line is something else.
-std::optional<std::string> userDirValue(std::string_view line, std::string_view key, std::string_view home) {
-  line = skipBlanks(line);
-  if (!line.starts_with(key)) return std::nullopt;
-  line = skipBlanks(line.substr(key.size()));
-  if (!line.starts_with('=')) return std::nullopt;
-  line = skipBlanks(line.substr(1));
-  if (!line.starts_with('"')) return std::nullopt;
-  line.remove_prefix(1);
-
-  std::string path;
-  if (line.starts_with("$HOME/")) {
-    if (home.empty()) return std::nullopt;
-    path = home;
-    path += '/';
-    line.remove_prefix(6);
-  } else if (!line.starts_with('/')) {
-    return std::nullopt;
-  }
-  for (std::size_t i = 0; i < line.size() && line[i] != '"'; ++i) {
-    if (line[i] == '\\' && i + 1 < line.size()) ++i;
-    path += line[i];
-  }
-  return path;
-}
-
 }  // namespace
 
 std::string doubleSingleQuotes(std::string_view text) {
@@ -132,17 +99,6 @@ std::string desktopEntryText(std::string_view program, std::string_view folder, 
   out += "Icon=" + escapeEntryValue(icon) + "\n";
   out += "Terminal=false\nCategories=Office;\n";
   return out;
-}
-
-std::optional<std::string> userDirFromUserDirs(std::string_view userDirs, std::string_view key, std::string_view home) {
-  std::optional<std::string> found;
-  while (!userDirs.empty()) {
-    std::size_t end = userDirs.find('\n');
-    std::string_view line = userDirs.substr(0, end);
-    userDirs.remove_prefix(end == std::string_view::npos ? userDirs.size() : end + 1);
-    if (auto value = userDirValue(line, key, home)) found = std::move(value);
-  }
-  return found;
 }
 
 }  // namespace kavrel

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,11 +25,5 @@ std::string escapeEntryValue(std::string_view value);
 
 // The freedesktop Desktop entry that starts `program` (no arguments) in `folder` with `icon`.
 std::string desktopEntryText(std::string_view program, std::string_view folder, std::string_view icon);
-
-// The folder named by `key` (XDG_DESKTOP_DIR, XDG_DOCUMENTS_DIR, ...) in the text of a user-dirs.dirs
-// file, with a leading "$HOME/" replaced by `home`. Read as xdg-user-dirs writes it: one quoted value per
-// line, `#` starts a comment, a backslash takes the next character literally, the last line for the key
-// wins. Nothing when no line gives a value of the form "$HOME/..." or "/...".
-std::optional<std::string> userDirFromUserDirs(std::string_view userDirs, std::string_view key, std::string_view home);
 
 }  // namespace kavrel

@@ -1,14 +1,14 @@
 #include "stale_files.h"
 
-#include "document_store.h"
+#include "atomic_write.h"
+#include "folders.h"
 
 namespace kavrel {
 
 void removeStaleTemporaries(Platform& os, std::initializer_list<std::string_view> documents) {
-  fs::path folder = localRoot(os) / "data";
+  fs::path folder = dataFolder(os);
   for (std::string_view document : documents) {
-    fs::path temp = folder / pathFromUtf8(document);
-    temp += ".tmp";
+    fs::path temp = temporaryFor(folder / pathFromUtf8(document));
     if (os.exists(temp)) os.removeFile(temp);
   }
 }

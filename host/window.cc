@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/search_path.h"
+
 namespace kavrel {
 
 namespace {
@@ -26,7 +28,7 @@ constexpr const char* kPosixBrowsers[] = {
 }  // namespace
 
 std::vector<std::string> appWindowArgs() {
-  return {std::string("--app=") + kAppAddress, "--window-size=1280,780", "--window-position=90,60", "--no-first-run"};
+  return {"--app=" + appAddress(), "--window-size=1280,780", "--window-position=90,60", "--no-first-run"};
 }
 
 Launch windowsLaunch(Platform& os) {
@@ -36,23 +38,20 @@ Launch windowsLaunch(Platform& os) {
     fs::path exe = pathFromUtf8(*base) / c.vendor / c.product / "Application" / c.exe;
     if (os.exists(exe)) return {exe, appWindowArgs()};
   }
-  return {"rundll32", {"url.dll,FileProtocolHandler", kAppAddress}};
+  // From the system folder by its full path: a rundll32.exe beside a downloaded copy must never run.
+  fs::path rundll32 = os.systemFolder().value_or(fs::path()) / "rundll32.exe";
+  return {rundll32, {"url.dll,FileProtocolHandler", appAddress()}};
 }
 
 Launch posixLaunch(Platform& os) {
   std::string searchPath = os.env("PATH").value_or("");
   for (const char* name : kPosixBrowsers) {
-    std::string_view rest = searchPath;
-    while (!rest.empty()) {
-      std::size_t colon = rest.find(':');
-      std::string_view dir = rest.substr(0, colon);
-      rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-      if (dir.empty()) continue;  // an empty entry would mean the working folder: never trusted here
+    for (std::string_view dir : searchPathFolders(searchPath)) {
       fs::path exe = pathFromUtf8(dir) / name;
       if (os.exists(exe)) return {exe, appWindowArgs()};
     }
   }
-  return {"xdg-open", {kAppAddress}};
+  return {"xdg-open", {appAddress()}};
 }
 
 void openApp(Platform& os) {

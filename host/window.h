@@ -3,12 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "address.h"
 #include "platform/platform.h"
 
 namespace kavrel {
-
-// The address of the client that the window shows.
-inline constexpr char kAppAddress[] = "http://127.0.0.1:17852/";
 
 // One way to open the client: a program and its arguments.
 struct Launch {
@@ -21,7 +19,8 @@ std::vector<std::string> appWindowArgs();
 
 // Windows: Edge in the 32-bit and 64-bit program folders and under LOCALAPPDATA, then Chrome in the
 // 64-bit and 32-bit program folders; candidates whose variable is unset or empty are skipped. The
-// first that exists is started in app mode, else rundll32 opens the address in the default browser.
+// first that exists is started in app mode, else the system folder's rundll32 opens the address in the
+// default browser.
 Launch windowsLaunch(Platform& os);
 
 // Elsewhere: the first Edge, Chrome or Chromium found through PATH, in app mode, else xdg-open with

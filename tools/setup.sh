@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ libboost1.81-dev)
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(libgtest-dev libgmock-dev nlohmann-json3-dev g++-mingw-w64-x86-64 wine wine64 chromium fonts-noto-core iproute2 util-linux libglib2.0-bin faketime)
+  packages+=(libgtest-dev libgmock-dev nlohmann-json3-dev g++-mingw-w64-x86-64 wine wine64 chromium fonts-noto-core iproute2 util-linux libglib2.0-bin faketime libreoffice-calc-nogui poppler-utils)
 fi
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)

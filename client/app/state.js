@@ -6,7 +6,7 @@
 // drops the figures that read what it changed; they are computed again, once, for the document as it now
 // stands, so they can never be stale. The JSON of a save is kept by runs of records (app/body.js), which
 // notices any change by itself.
-import { seed } from '../logic/document.js';
+import { seed } from '../logic/demo.js';
 import { farmFigures } from '../logic/derived.js';
 import { DocumentBody } from './body.js';
 

@@ -1,7 +1,7 @@
 // Where the farm state document lives: the host's document store in desktop mode, IndexedDB in web mode.
 // Every change is saved whole by persist(); the document is read at start-up and again when another window
 // of the same farm has saved (app/farm.js).
-import { normalize } from '../logic/document.js';
+import { isFarm, normalize } from '../logic/document.js';
 import { TOO_LARGE, overCap } from '../logic/docsize.js';
 import { state, setState, savePieces, IS_DESKTOP, DESKTOP_STORAGE, WEB_STORAGE, setStorageMode } from './state.js';
 
@@ -10,18 +10,20 @@ const DB_STORE = 'app';
 const DB_KEY = 'state';
 
 /**
- * A call to the host's document store: the parsed reply (its text when not JSON) and its size in bytes. A
- * reply outside 200-299 rejects with an error that carries the status.
+ * A call to the host's document store: the parsed reply (its text when not JSON), its size in bytes and the
+ * version of the document it read or stored (its ETag, null without one). A reply outside 200-299 rejects with
+ * an error that carries the status.
  */
 async function hostCall(path, options = {}) {
   const res = await fetch(path, { cache: 'no-store', ...options });
   if (!res.ok) throw Object.assign(new Error(`Local app service error ${res.status}`), { status: res.status });
   const bytes = await res.arrayBuffer();
   const text = new TextDecoder().decode(bytes);
+  const version = res.headers.get('ETag');
   try {
-    return { value: JSON.parse(text), bytes: bytes.byteLength };
+    return { value: JSON.parse(text), bytes: bytes.byteLength, version };
   } catch {
-    return { value: text, bytes: bytes.byteLength };
+    return { value: text, bytes: bytes.byteLength, version };
   }
 }
 
@@ -35,6 +37,13 @@ let hostBytes = 0;
 
 /** Bytes of the farm document as the host last held it (0 in web mode, or before anything was read). */
 export const storedSize = () => hostBytes;
+
+// The version of the farm this window holds, as the host named it when the farm was last read or saved here.
+// A save names it, and the host refuses the save when another window has saved since; null: none named.
+let hostVersion = null;
+
+/** The host refused a save because another window has saved since this one read the farm. */
+export const changedElsewhere = (e) => e?.status === 412;
 
 export function openDB() {
   return new Promise((resolve, reject) => {
@@ -77,17 +86,13 @@ export async function webSave(value) {
 }
 
 async function hostRead() {
-  const { value, bytes } = await hostCall('/api/state');
+  const { value, bytes, version } = await hostCall('/api/state');
   hostBytes = bytes;
+  hostVersion = version;
   return value;
 }
 
 export const storageRead = () => (IS_DESKTOP ? hostRead() : webLoad());
-
-const isObject = (v) => typeof v === 'object' && v !== null && !Array.isArray(v);
-
-/** A stored document is taken only when it is an object with settings; anything else leaves the farm as it is. */
-export const isFarm = (doc) => isObject(doc) && Boolean(doc.settings);
 
 /** Repairs the document in memory (normalize may replace a document that is not an object at all). */
 export function repair() {
@@ -130,8 +135,9 @@ function serialized() {
 async function hostSave() {
   const body = serialized();
   if (overCap(body.size)) throw new Error(TOO_LARGE);
+  const headers = { 'Content-Type': 'application/json', ...(hostVersion && { 'If-Match': hostVersion }) };
   try {
-    await api('/api/state', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body });
+    hostVersion = (await hostCall('/api/state', { method: 'POST', headers, body })).version;
   } catch (e) {
     throw e?.status === 400 ? new Error(TOO_LARGE) : e;
   }
@@ -155,7 +161,8 @@ export async function persist() {
   } catch (e) {
     // The farmer reads that nothing was stored; the cause stays beside it for whoever helps.
     if (e?.message === TOO_LARGE) throw e;
-    throw new Error(e?.message ? `${NOT_SAVED} (${e.message})` : NOT_SAVED);
+    const failed = new Error(e?.message ? `${NOT_SAVED} (${e.message})` : NOT_SAVED);
+    throw Object.assign(failed, { status: e?.status });
   }
   for (const fn of savedListeners) fn();
 }

@@ -1,8 +1,9 @@
 // Batches as the batch cards show them and the batch form saves them. Document in, plain values out.
-import { num, today } from './values.js';
+import { today } from './values.js';
 import { daysBetween, pct } from './format.js';
 import { farmFigures } from './derived.js';
 import { BATCH_FINISHED, BATCH_STATUSES, FLOCK_TYPES } from './document.js';
+import { NUMBER, TEXT, fromForm, nameOf } from './record.js';
 
 /** @typedef {import('./document.js').FarmDoc} FarmDoc */
 /** @typedef {import('./document.js').Batch} Batch */
@@ -23,7 +24,7 @@ const STATUS_TAG = new Map([
 ]);
 
 /** Tag class for a batch status; a status outside the list gets the amber tag. */
-export const batchTagClass = (status) => STATUS_TAG.get(status) ?? 'warn';
+const batchTagClass = (status) => STATUS_TAG.get(status) ?? 'warn';
 
 /**
  * What a new batch's form starts from: the first shed, today, and the usual flock size.
@@ -79,23 +80,19 @@ export function batchCard(doc, b, day = today(), fig = farmFigures(doc)) {
  * @returns {Batch}
  */
 export function batchRecord(doc, old, form, id, photo) {
-  const text = (name) => String(form.get(name) ?? '');
-  const shedId = text('shedId');
-  const shed = doc.sheds.find((s) => s.id === shedId);
-  return {
-    ...(old ?? batchDefaults(doc)),
+  return fromForm(old ?? batchDefaults(doc), form, {
     id,
-    batchNo: text('batchNo'),
-    shedId,
-    shed: shed?.name ?? '',
-    type: text('type'),
-    breed: text('breed'),
-    startDate: text('startDate'),
-    initialBirds: num(form.get('initialBirds')),
-    buyRate: num(form.get('buyRate')),
-    targetDays: num(form.get('targetDays')),
-    status: text('status'),
+    batchNo: TEXT,
+    shedId: TEXT,
+    shed: (r) => nameOf(doc.sheds, r.shedId),
+    type: TEXT,
+    breed: TEXT,
+    startDate: TEXT,
+    initialBirds: NUMBER,
+    buyRate: NUMBER,
+    targetDays: NUMBER,
+    status: TEXT,
     photo,
-    note: text('note'),
-  };
+    note: TEXT,
+  });
 }

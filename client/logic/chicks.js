@@ -1,6 +1,7 @@
 // Chick purchases as the chick purchases page lists them and the purchase form saves them. Document in,
 // plain values out.
 import { num, today } from './values.js';
+import { NUMBER, TEXT, batchNo, fromForm, nameOf } from './record.js';
 
 /** @typedef {import('./document.js').FarmDoc} FarmDoc */
 /** @typedef {import('./document.js').ChickPurchase} ChickPurchase */
@@ -52,23 +53,17 @@ export function chickRows(doc) {
  * @returns {ChickPurchase}
  */
 export function chickRecord(doc, old, form, id) {
-  const text = (name) => String(form.get(name) ?? '');
-  const batchId = text('batchId');
-  const supplierId = text('supplierId');
-  const birds = num(form.get('birds'));
-  const rate = num(form.get('rate'));
-  return {
-    ...old,
+  return fromForm(old, form, {
     id,
-    date: text('date'),
-    batchId,
-    batch: doc.batches.find((b) => b.id === batchId)?.batchNo ?? '',
-    supplierId,
-    supplier: doc.suppliers.find((s) => s.id === supplierId)?.name ?? '',
-    birds,
-    rate,
-    total: birds * rate,
-    paid: num(form.get('paid')),
-    note: text('note'),
-  };
+    date: TEXT,
+    batchId: TEXT,
+    batch: (r) => batchNo(doc, r.batchId),
+    supplierId: TEXT,
+    supplier: (r) => nameOf(doc.suppliers, r.supplierId),
+    birds: NUMBER,
+    rate: NUMBER,
+    total: (r) => r.birds * r.rate,
+    paid: NUMBER,
+    note: TEXT,
+  });
 }

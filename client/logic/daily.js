@@ -1,6 +1,7 @@
 // Daily flock records as the daily records page lists them and the daily form saves them. Document in, plain
 // values out.
 import { num, today } from './values.js';
+import { NUMBER, TEXT, batchNo, fromForm } from './record.js';
 
 /** @typedef {import('./document.js').FarmDoc} FarmDoc */
 /** @typedef {import('./document.js').DailyRecord} DailyRecord */
@@ -60,20 +61,17 @@ export function dailyRows(doc) {
  * @returns {DailyRecord}
  */
 export function dailyRecord(doc, old, form, id) {
-  const text = (name) => String(form.get(name) ?? '');
-  const batchId = text('batchId');
-  return {
-    ...old,
+  return fromForm(old, form, {
     id,
-    date: text('date'),
-    batchId,
-    batch: doc.batches.find((b) => b.id === batchId)?.batchNo ?? '',
-    mortality: num(form.get('mortality')),
-    cull: num(form.get('cull')),
-    avgWeight: num(form.get('avgWeight')),
-    feedKg: num(form.get('feedKg')),
-    waterLitres: num(form.get('waterLitres')),
-    temp: num(form.get('temp')),
-    note: text('note'),
-  };
+    date: TEXT,
+    batchId: TEXT,
+    batch: (r) => batchNo(doc, r.batchId),
+    mortality: NUMBER,
+    cull: NUMBER,
+    avgWeight: NUMBER,
+    feedKg: NUMBER,
+    waterLitres: NUMBER,
+    temp: NUMBER,
+    note: TEXT,
+  });
 }

@@ -95,6 +95,7 @@ export class FarmFigures {
     return this.pass('sales', (doc) => {
       const liveSold = new Map();
       const owed = new Map();
+      const bought = new Map();
       const byBatch = new Map();
       let eggsSold = 0;
       let total = 0;
@@ -102,10 +103,11 @@ export class FarmFigures {
         if (s.category === SALE_LIVE_BIRDS) add(liveSold, s.batchId, s.quantity);
         if (s.category === SALE_EGGS) eggsSold += num(s.quantity);
         add(owed, s.customerId, unpaid(s));
+        add(bought, s.customerId, s.total);
         add(byBatch, s.batchId, s.total);
         total += num(s.total);
       }
-      return { liveSold, owed, byBatch, eggsSold, total };
+      return { liveSold, owed, bought, byBatch, eggsSold, total };
     });
   }
 
@@ -212,6 +214,11 @@ export class FarmFigures {
   customerDue(customerId) {
     const owed = this.sales.owed.get(customerId) ?? 0;
     return Math.max(0, owed - (this.payments.fromCustomer.get(customerId) ?? 0));
+  }
+
+  /** What a customer bought in taka: the totals of their sales, paid or not. */
+  customerBought(customerId) {
+    return this.sales.bought.get(customerId) ?? 0;
   }
 
   /** Unpaid amounts of a supplier's chick, feed and medicine purchases before payments; may be negative. */

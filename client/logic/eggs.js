@@ -3,6 +3,7 @@ import { num, today } from './values.js';
 import { pct } from './format.js';
 import { farmFigures } from './derived.js';
 import { LAYER } from './document.js';
+import { NUMBER, TEXT, batchNo, fromForm } from './record.js';
 
 /** @typedef {import('./document.js').FarmDoc} FarmDoc */
 /** @typedef {import('./document.js').EggRecord} EggRecord */
@@ -74,19 +75,14 @@ export function eggRows(doc, fig = farmFigures(doc)) {
  * @returns {EggRecord}
  */
 export function eggRecord(doc, old, form, id) {
-  const text = (name) => String(form.get(name) ?? '');
-  const batchId = text('batchId');
-  const total = num(form.get('total'));
-  const broken = num(form.get('broken'));
-  return {
-    ...old,
+  return fromForm(old, form, {
     id,
-    date: text('date'),
-    batchId,
-    batch: doc.batches.find((b) => b.id === batchId)?.batchNo ?? '',
-    total,
-    broken,
-    saleable: saleableEggs(total, broken),
-    note: text('note'),
-  };
+    date: TEXT,
+    batchId: TEXT,
+    batch: (r) => batchNo(doc, r.batchId),
+    total: NUMBER,
+    broken: NUMBER,
+    saleable: (r) => saleableEggs(r.total, r.broken),
+    note: TEXT,
+  });
 }

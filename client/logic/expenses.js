@@ -3,6 +3,7 @@
 import { num, today } from './values.js';
 import { farmFigures } from './derived.js';
 import { EXPENSE_CATEGORIES } from './document.js';
+import { NUMBER, TEXT, fromForm } from './record.js';
 
 /** @typedef {import('./document.js').FarmDoc} FarmDoc */
 /** @typedef {import('./document.js').Expense} Expense */
@@ -58,14 +59,5 @@ export function expenseRows(doc) {
  * @returns {Expense}
  */
 export function expenseRecord(old, form, id) {
-  const text = (name) => String(form.get(name) ?? '');
-  return {
-    ...old,
-    id,
-    date: text('date'),
-    category: text('category'),
-    title: text('title'),
-    amount: num(form.get('amount')),
-    note: text('note'),
-  };
+  return fromForm(old, form, { id, date: TEXT, category: TEXT, title: TEXT, amount: NUMBER, note: TEXT });
 }

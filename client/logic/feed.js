@@ -3,7 +3,8 @@
 import { farmFigures } from './derived.js';
 import { FEED_UNITS } from './document.js';
 import { fmtDate, kg, money, qty } from './format.js';
-import { fromForm, recentLines } from './stock.js';
+import { NUMBER, TEXT, fromForm } from './record.js';
+import { recentLines, stockStart } from './stock.js';
 
 /** @typedef {import('./document.js').FarmDoc} FarmDoc */
 /** @typedef {import('./document.js').Feed} Feed */
@@ -34,7 +35,15 @@ export function feedItemDefaults() {
  * @returns {Feed}
  */
 export const feedItemRecord = (old, form, id) =>
-  fromForm(old ?? feedItemDefaults(), form, id, ['name', 'brand', 'unit', 'note'], ['openingStock', 'minStock']);
+  fromForm(stockStart(old, feedItemDefaults, id), form, {
+    id,
+    name: TEXT,
+    brand: TEXT,
+    unit: TEXT,
+    openingStock: NUMBER,
+    minStock: NUMBER,
+    note: TEXT,
+  });
 
 /**
  * One stock card per feed item in stored order: its stock in its own unit, its low limit, and whether it is

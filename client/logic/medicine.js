@@ -3,7 +3,8 @@
 import { farmFigures } from './derived.js';
 import { MEDICINE_CATEGORIES } from './document.js';
 import { fmtDate, qty } from './format.js';
-import { fromForm, recentLines } from './stock.js';
+import { NUMBER, TEXT, fromForm } from './record.js';
+import { recentLines, stockStart } from './stock.js';
 
 /** @typedef {import('./document.js').FarmDoc} FarmDoc */
 /** @typedef {import('./document.js').Medicine} Medicine */
@@ -43,13 +44,16 @@ export function medicineItemDefaults() {
  * @returns {Medicine}
  */
 export const medicineItemRecord = (old, form, id) =>
-  fromForm(
-    old ?? medicineItemDefaults(),
-    form,
+  fromForm(stockStart(old, medicineItemDefaults, id), form, {
     id,
-    ['name', 'category', 'unit', 'expiry', 'note'],
-    ['openingStock', 'minStock'],
-  );
+    name: TEXT,
+    category: TEXT,
+    unit: TEXT,
+    openingStock: NUMBER,
+    minStock: NUMBER,
+    expiry: TEXT,
+    note: TEXT,
+  });
 
 /**
  * One stock card per item in stored order: category and expiry date, the stock in the item's unit, and

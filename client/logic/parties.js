@@ -1,9 +1,9 @@
 // Customers and suppliers as their pages list them and their forms save them. Document in, plain values out.
 // Nothing about a party's money is stored on the party: the totals and dues here come from the sales,
 // purchases and payments each time.
-import { num } from './values.js';
 import { farmFigures } from './derived.js';
 import { SUPPLIER_TYPES } from './document.js';
+import { TEXT, fromForm } from './record.js';
 
 /** @typedef {import('./document.js').FarmDoc} FarmDoc */
 /** @typedef {import('./document.js').Customer} Customer */
@@ -30,29 +30,17 @@ export function supplierDefaults() {
 }
 
 /**
- * The sum of every sale's total by customer id, paid or not, from one pass over the sales.
- * @param {FarmDoc} doc
- * @returns {Map<string, number>}
- */
-export function salesByCustomer(doc) {
-  const totals = new Map();
-  for (const s of doc.sales) totals.set(s.customerId, (totals.get(s.customerId) ?? 0) + num(s.total));
-  return totals;
-}
-
-/**
  * The customer list rows, in stored order: what each bought in all and what each still owes.
  * @param {FarmDoc} doc
  * @param {FarmFigures} [fig]  the figures of doc
  */
 export function customerRows(doc, fig = farmFigures(doc)) {
-  const bought = salesByCustomer(doc);
   return doc.customers.map((c) => ({
     id: c.id,
     name: c.name,
     phone: dash(c.phone),
     address: dash(c.address),
-    bought: bought.get(c.id) ?? 0,
+    bought: fig.customerBought(c.id),
     due: fig.customerDue(c.id),
   }));
 }
@@ -73,13 +61,9 @@ export function supplierRows(doc, fig = farmFigures(doc)) {
   }));
 }
 
-// The stored party (or the defaults) with the form's texts over it, kept exactly as typed; fields the form
-// does not show survive an edit.
-function partyRecord(fields, defaults, old, form, id) {
-  const record = { ...(old ?? defaults()), id };
-  for (const name of fields) record[name] = String(form.get(name) ?? '');
-  return record;
-}
+// The stored party (or the defaults) with the form's texts over it, kept exactly as typed.
+const partyRecord = (fields, defaults, old, form, id) =>
+  fromForm(old ?? defaults(), form, { id, ...Object.fromEntries(fields.map((name) => [name, TEXT])) });
 
 /**
  * The customer to store.

@@ -1,8 +1,9 @@
 // Payments as the payments page shows them and the payment form saves them. Document in, plain values out.
 // A payment never touches the sale or purchase behind a debt: it only lowers its party's computed due.
-import { num, today } from './values.js';
+import { today } from './values.js';
 import { farmFigures } from './derived.js';
 import { PAYMENT_FROM_CUSTOMER, PAYMENT_METHODS, PAYMENT_TO_SUPPLIER } from './document.js';
+import { NUMBER, TEXT, find, fromForm } from './record.js';
 
 /** @typedef {import('./document.js').FarmDoc} FarmDoc */
 /** @typedef {import('./document.js').Payment} Payment */
@@ -64,25 +65,22 @@ export function paymentDefaults(doc, day = today()) {
  * @returns {Payment}
  */
 export function paymentRecord(doc, old, form, id) {
-  const text = (name) => String(form.get(name) ?? '');
-  const key = text('partyKey');
+  const key = String(form.get('partyKey') ?? '');
   const colon = key.indexOf(':');
   const type = colon < 0 ? '' : key.slice(0, colon);
   const partyId = colon < 0 ? '' : key.slice(colon + 1);
-  const parties = type === PAYMENT_FROM_CUSTOMER ? doc.customers : doc.suppliers;
-  const party = type ? parties.find((p) => p.id === partyId) : undefined;
+  const party = type ? find(type === PAYMENT_FROM_CUSTOMER ? doc.customers : doc.suppliers, partyId) : undefined;
   if (!party) throw new Error(NO_PARTY);
-  return {
-    ...old,
+  return fromForm(old, form, {
     id,
-    date: text('date'),
+    date: TEXT,
     type,
     partyId,
     party: party.name,
-    amount: num(form.get('amount')),
-    method: text('method'),
-    note: text('note'),
-  };
+    amount: NUMBER,
+    method: TEXT,
+    note: TEXT,
+  });
 }
 
 /**

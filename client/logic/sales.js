@@ -4,6 +4,7 @@ import { num, today } from './values.js';
 import { esc, fmtDate, money, qty } from './format.js';
 import { farmFigures } from './derived.js';
 import { SALE_EGGS, SALE_LIVE_BIRDS, SALE_UNITS } from './document.js';
+import { NUMBER, TEXT, batchNo, fromForm, nameOf } from './record.js';
 
 /** @typedef {import('./document.js').FarmDoc} FarmDoc */
 /** @typedef {import('./document.js').Sale} Sale */
@@ -87,28 +88,22 @@ export function saleRows(doc) {
  * @returns {Sale}
  */
 export function saleRecord(doc, old, form, id) {
-  const text = (name) => String(form.get(name) ?? '');
-  const batchId = text('batchId');
-  const customerId = text('customerId');
-  const quantity = num(form.get('quantity'));
-  const rate = num(form.get('rate'));
-  return {
-    ...old,
+  return fromForm(old, form, {
     id,
-    invoice: text('invoice'),
-    date: text('date'),
-    category: text('category'),
-    batchId,
-    batch: doc.batches.find((b) => b.id === batchId)?.batchNo ?? '',
-    customerId,
-    customer: doc.customers.find((c) => c.id === customerId)?.name ?? '',
-    quantity,
-    unit: text('unit'),
-    rate,
-    total: quantity * rate,
-    paid: num(form.get('paid')),
-    note: text('note'),
-  };
+    invoice: TEXT,
+    date: TEXT,
+    category: TEXT,
+    batchId: TEXT,
+    batch: (r) => batchNo(doc, r.batchId),
+    customerId: TEXT,
+    customer: (r) => nameOf(doc.customers, r.customerId),
+    quantity: NUMBER,
+    unit: TEXT,
+    rate: NUMBER,
+    total: (r) => r.quantity * r.rate,
+    paid: NUMBER,
+    note: TEXT,
+  });
 }
 
 /**
@@ -156,21 +151,46 @@ const CSV_HEADER = ['Invoice', 'Date', 'Category', 'Batch', 'Customer', 'Quantit
 
 // One quoted field: a missing value is empty, a quote inside is doubled, a number is written as JavaScript
 // writes it (Western digits, a point, no grouping, the shortest text that reads back as the same number).
-const csvField = (v) => `"${String(v ?? '').replaceAll('"', '""')}"`;
+// Numbers and texts without a quote, nearly every field, skip the search and replace.
+function csvField(v) {
+  if (typeof v === 'number') return `"${v}"`;
+  const s = String(v ?? '');
+  return s.includes('"') ? `"${s.replaceAll('"', '""')}"` : `"${s}"`;
+}
 
 /**
- * Every sale as CSV text, in stored order under a header row: a byte-order mark first, every field quoted,
- * rows joined by a line feed with none after the last. The date is written as stored and an empty batch as an
- * empty field.
+ * CSV text of a header and rows of values: a byte-order mark first, every field quoted, rows joined by a line
+ * feed with none after the last. Every list's CSV is written by this one writer.
+ * @param {unknown[]} header
+ * @param {unknown[][]} rows
+ */
+export function csvText(header, rows) {
+  const lines = new Array(rows.length + 1);
+  lines[0] = header.map(csvField).join(',');
+  for (let i = 0; i < rows.length; i++) lines[i + 1] = rows[i].map(csvField).join(',');
+  return `\uFEFF${lines.join('\n')}`;
+}
+
+/**
+ * Every sale as CSV text, in stored order under a header row. The date is written as stored and an empty
+ * batch as an empty field.
  * @param {FarmDoc} doc
  */
 export function salesCSV(doc) {
-  const rows = doc.sales.map((s) =>
-    [s.invoice, s.date, s.category, s.batch, s.customer, s.quantity, s.unit, s.rate, s.total, s.paid, saleDue(s)]
-      .map(csvField)
-      .join(','),
-  );
-  return `\uFEFF${[CSV_HEADER.map(csvField).join(','), ...rows].join('\n')}`;
+  const rows = doc.sales.map((s) => [
+    s.invoice,
+    s.date,
+    s.category,
+    s.batch,
+    s.customer,
+    s.quantity,
+    s.unit,
+    s.rate,
+    s.total,
+    s.paid,
+    saleDue(s),
+  ]);
+  return csvText(CSV_HEADER, rows);
 }
 
 export const CSV_NAME = 'poultry-farm-sales.csv';

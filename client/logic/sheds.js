@@ -1,7 +1,7 @@
 // Sheds as the sheds page lists them and the shed form saves them. Document in, plain values out.
-import { num } from './values.js';
 import { farmFigures } from './derived.js';
 import { BATCH_FINISHED, FLOCK_TYPES, SHED_IN_USE } from './document.js';
+import { NUMBER, TEXT, fromForm } from './record.js';
 
 /** @typedef {import('./document.js').FarmDoc} FarmDoc */
 /** @typedef {import('./document.js').Shed} Shed */
@@ -65,13 +65,12 @@ export function shedRows(doc, fig = farmFigures(doc)) {
  * @returns {Shed}
  */
 export function shedRecord(old, form, id) {
-  return {
-    ...(old ?? shedDefaults()),
+  return fromForm(old ?? shedDefaults(), form, {
     id,
-    name: String(form.get('name') ?? ''),
-    type: String(form.get('type') ?? ''),
-    capacity: num(form.get('capacity')),
-    status: String(form.get('status') ?? ''),
-    note: String(form.get('note') ?? ''),
-  };
+    name: TEXT,
+    type: TEXT,
+    capacity: NUMBER,
+    status: TEXT,
+    note: TEXT,
+  });
 }

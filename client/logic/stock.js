@@ -4,6 +4,7 @@
 // Document in, plain values out.
 import { num, today } from './values.js';
 import { farmFigures } from './derived.js';
+import { NUMBER, TEXT, batchNo, find, fromForm, nameOf } from './record.js';
 
 /** @typedef {import('./document.js').FarmDoc} FarmDoc */
 /** @typedef {import('./derived.js').FarmFigures} FarmFigures */
@@ -24,24 +25,13 @@ import { farmFigures } from './derived.js';
 export const RECENT = 8;
 
 /**
- * The record to store: `start` (the stored record, or a new record's defaults, so fields the form does not
- * show survive) with the id and the form's values over it; texts as typed, numbers through num.
- * @param {object} start
- * @param {{get(name: string): unknown}} form  the form's values by field name
+ * What a stock record's form saves starts from: the stored record, or a new record's defaults behind its id (a
+ * new item, purchase or use keeps its id first).
+ * @param {object|undefined} old
+ * @param {() => object} defaults
  * @param {string} id
- * @param {string[]} texts
- * @param {string[]} [numbers]
  */
-export function fromForm(start, form, id, texts, numbers = []) {
-  const rec = { id, ...start };
-  rec.id = id;
-  for (const key of texts) rec[key] = String(form.get(key) ?? '');
-  for (const key of numbers) rec[key] = num(form.get(key));
-  return rec;
-}
-
-// The first record with the id, as the form's select found it.
-const find = (list, id) => list.find((r) => r.id === id);
+export const stockStart = (old, defaults, id) => old ?? { id, ...defaults() };
 
 /**
  * What a new purchase's form starts from: today, the first item and the first supplier.
@@ -76,15 +66,19 @@ export function purchaseDefaults(doc, store, day = today()) {
  * @param {string} id
  */
 export function purchaseRecord(doc, store, old, form, id) {
-  const rec = fromForm(old ?? purchaseDefaults(doc, store), form, id, ['date', store.itemId, 'supplierId', 'note'], [
-    'quantity',
-    'rate',
-    'paid',
-  ]);
-  rec[store.itemName] = find(doc[store.items], rec[store.itemId])?.name ?? '';
-  rec.supplier = find(doc.suppliers, rec.supplierId)?.name ?? '';
-  rec.total = rec.quantity * rec.rate;
-  return rec;
+  return fromForm(stockStart(old, () => purchaseDefaults(doc, store), id), form, {
+    id,
+    date: TEXT,
+    [store.itemId]: TEXT,
+    [store.itemName]: (r) => nameOf(doc[store.items], r[store.itemId]),
+    supplierId: TEXT,
+    supplier: (r) => nameOf(doc.suppliers, r.supplierId),
+    quantity: NUMBER,
+    rate: NUMBER,
+    total: (r) => r.quantity * r.rate,
+    paid: NUMBER,
+    note: TEXT,
+  });
 }
 
 /**
@@ -118,12 +112,16 @@ export function useDefaults(doc, store, day = today()) {
  * @param {string} id
  */
 export function useRecord(doc, store, old, form, id) {
-  const rec = fromForm(old ?? useDefaults(doc, store), form, id, ['date', 'batchId', store.itemId, ...store.useTexts], [
-    'quantity',
-  ]);
-  rec.batch = find(doc.batches, rec.batchId)?.batchNo ?? '';
-  rec[store.itemName] = find(doc[store.items], rec[store.itemId])?.name ?? '';
-  return rec;
+  return fromForm(stockStart(old, () => useDefaults(doc, store), id), form, {
+    id,
+    date: TEXT,
+    batchId: TEXT,
+    batch: (r) => batchNo(doc, r.batchId),
+    [store.itemId]: TEXT,
+    [store.itemName]: (r) => nameOf(doc[store.items], r[store.itemId]),
+    quantity: NUMBER,
+    ...Object.fromEntries(store.useTexts.map((key) => [key, TEXT])),
+  });
 }
 
 /**

@@ -10,22 +10,18 @@ import {
 } from '../logic/batches.js';
 import { BATCH_STATUSES, FLOCK_TYPES } from '../logic/document.js';
 import { bnBird, esc, fmtDate, qty } from '../logic/format.js';
-
 import {
   SAVE_FAILED,
   actionBtn,
   bindButton,
-  del,
   field,
   fileToDataURL,
-  formRecord,
-  modal,
   rowButtons,
   selectField,
   setActions,
   textareaField,
-  upsert,
 } from '../ui/framework.js';
+import { records } from '../ui/records.js';
 
 function card(b, day, fig) {
   const k = batchCard(state, b, day, fig);
@@ -73,13 +69,12 @@ async function chosenPhoto(form, stored) {
   }
 }
 
-export function batchForm(id) {
-  const { old, recordId } = formRecord('batches', id);
-  const start = old ?? batchDefaults(state);
-  const shedOptions = state.sheds.map((s) => [s.id, s.name]);
-  const body = [
+const batches = records('batches', {
+  titles: ['নতুন ব্যাচ', 'ব্যাচ সম্পাদনা'],
+  start: () => batchDefaults(state),
+  fields: (start) => [
     field('ব্যাচ নম্বর', 'batchNo', start.batchNo),
-    selectField('শেড', 'shedId', shedOptions, start.shedId),
+    selectField('শেড', 'shedId', state.sheds.map((s) => [s.id, s.name]), start.shedId),
     selectField('ধরন', 'type', FLOCK_TYPES, start.type),
     field('ব্রিড/জাত', 'breed', start.breed),
     field('শুরুর তারিখ', 'startDate', start.startDate, 'date'),
@@ -87,16 +82,11 @@ export function batchForm(id) {
     field('বাচ্চা প্রতি দর', 'buyRate', start.buyRate, 'number'),
     field('টার্গেট দিন', 'targetDays', start.targetDays, 'number'),
     selectField('স্ট্যাটাস', 'status', BATCH_STATUSES, start.status),
-    photoField(old?.photo),
+    photoField(start.photo),
     textareaField('নোট', 'note', start.note),
-  ].join('');
-  modal(old ? 'ব্যাচ সম্পাদনা' : 'নতুন ব্যাচ', body, async (form) => {
-    const photo = await chosenPhoto(form, old?.photo ?? '');
-    upsert('batches', batchRecord(state, old, form, recordId, photo));
-  });
-}
+  ],
+  record: async (old, form, id) => batchRecord(state, old, form, id, await chosenPhoto(form, old?.photo ?? '')),
+});
 
-export const batchRowActions = {
-  edit: (id) => batchForm(id),
-  delete: (id) => del('batches', id),
-};
+export const batchForm = batches.form;
+export const batchRowActions = batches.rowActions;

@@ -7,43 +7,29 @@ import {
   actionBtn,
   batchOptions,
   bindButton,
-  del,
   field,
-  formRecord,
-  modal,
   partyOptions,
-  rowButtons,
   selectField,
   setActions,
   textareaField,
-  upsert,
 } from '../ui/framework.js';
-import { dataTable } from '../ui/table.js';
+import { records } from '../ui/records.js';
 
-const HEADERS = ['তারিখ', 'ব্যাচ', 'সাপ্লায়ার', 'বাচ্চা', 'দর', 'মোট', 'পরিশোধ', 'বাকি', 'অ্যাকশন'];
-
-const cells = (r) => [
-  fmtDate(r.date),
-  esc(r.batch),
-  esc(r.supplier),
-  bnBird(r.birds),
-  money(r.rate),
-  money(r.total),
-  money(r.paid),
-  money(r.due),
-  rowButtons(r.id),
+export const CHICK_COLUMNS = [
+  { head: 'তারিখ', cell: (r) => fmtDate(r.date) },
+  { head: 'ব্যাচ', cell: (r) => esc(r.batch) },
+  { head: 'সাপ্লায়ার', cell: (r) => esc(r.supplier) },
+  { head: 'বাচ্চা', cell: (r) => bnBird(r.birds) },
+  { head: 'দর', cell: (r) => money(r.rate) },
+  { head: 'মোট', cell: (r) => money(r.total) },
+  { head: 'পরিশোধ', cell: (r) => money(r.paid) },
+  { head: 'বাকি', cell: (r) => money(r.due) },
 ];
 
-export function renderChicks(c) {
-  setActions(actionBtn('addChick', '+ বাচ্চা ক্রয়'));
-  c.innerHTML = dataTable('chickTable', HEADERS, chickRows(state), cells);
-  bindButton('addChick', () => chickForm());
-}
-
-export function chickForm(id) {
-  const { old, recordId } = formRecord('chickPurchases', id);
-  const start = old ?? chickDefaults(state);
-  const body = [
+const purchases = records('chickPurchases', {
+  titles: ['বাচ্চা ক্রয়', 'বাচ্চা ক্রয় সম্পাদনা'],
+  start: () => chickDefaults(state),
+  fields: (start) => [
     field('তারিখ', 'date', start.date, 'date'),
     selectField('ব্যাচ', 'batchId', batchOptions(), start.batchId),
     selectField('সাপ্লায়ার', 'supplierId', partyOptions(state.suppliers), start.supplierId),
@@ -51,13 +37,15 @@ export function chickForm(id) {
     field('প্রতি বাচ্চা দর', 'rate', start.rate, 'number'),
     field('পরিশোধ', 'paid', start.paid, 'number'),
     textareaField('নোট', 'note', start.note),
-  ].join('');
-  modal(old ? 'বাচ্চা ক্রয় সম্পাদনা' : 'বাচ্চা ক্রয়', body, (form) =>
-    upsert('chickPurchases', chickRecord(state, old, form, recordId)),
-  );
+  ],
+  record: (old, form, id) => chickRecord(state, old, form, id),
+});
+
+export function renderChicks(c) {
+  setActions(actionBtn('addChick', '+ বাচ্চা ক্রয়'));
+  c.innerHTML = purchases.table('chickTable', CHICK_COLUMNS, chickRows(state));
+  bindButton('addChick', () => chickForm());
 }
 
-export const chickRowActions = {
-  edit: (id) => chickForm(id),
-  delete: (id) => del('chickPurchases', id),
-};
+export const chickForm = purchases.form;
+export const chickRowActions = purchases.rowActions;

@@ -3,27 +3,20 @@
 import { state, figures } from '../app/state.js';
 import { esc, money } from '../logic/format.js';
 import { customerDefaults, customerRecord, customerRows } from '../logic/parties.js';
-import { field, rowButtons, textareaField } from '../ui/framework.js';
-import { partyPage } from './parties.js';
+import { actionBtn, bindButton, field, setActions, textareaField } from '../ui/framework.js';
+import { records } from '../ui/records.js';
 
-const cells = (r) => [
-  `<b>${esc(r.name)}</b>`,
-  esc(r.phone),
-  esc(r.address),
-  money(r.bought),
-  money(r.due),
-  rowButtons(r.id),
+export const CUSTOMER_COLUMNS = [
+  { head: 'ক্রেতা', cell: (r) => `<b>${esc(r.name)}</b>` },
+  { head: 'ফোন', cell: (r) => esc(r.phone) },
+  { head: 'ঠিকানা', cell: (r) => esc(r.address) },
+  { head: 'মোট ক্রয়', cell: (r) => money(r.bought) },
+  { head: 'বাকি', cell: (r) => money(r.due) },
 ];
 
-const page = partyPage({
-  key: 'customers',
-  tableId: 'customerTable',
-  add: ['addCustomer', '+ ক্রেতা'],
-  headers: ['ক্রেতা', 'ফোন', 'ঠিকানা', 'মোট ক্রয়', 'বাকি', 'অ্যাকশন'],
-  rows: () => customerRows(state, figures()),
-  cells,
+const customers = records('customers', {
   titles: ['নতুন ক্রেতা', 'ক্রেতা সম্পাদনা'],
-  defaults: customerDefaults,
+  start: customerDefaults,
   fields: (start) => [
     field('নাম', 'name', start.name),
     field('ফোন', 'phone', start.phone),
@@ -33,6 +26,11 @@ const page = partyPage({
   record: customerRecord,
 });
 
-export const renderCustomers = page.render;
-export const customerForm = page.form;
-export const customerRowActions = page.rowActions;
+export function renderCustomers(c) {
+  setActions(actionBtn('addCustomer', '+ ক্রেতা'));
+  c.innerHTML = customers.table('customerTable', CUSTOMER_COLUMNS, customerRows(state, figures()));
+  bindButton('addCustomer', () => customerForm());
+}
+
+export const customerForm = customers.form;
+export const customerRowActions = customers.rowActions;

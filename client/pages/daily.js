@@ -3,47 +3,25 @@
 import { state } from '../app/state.js';
 import { esc, fmtDate, kg, qty } from '../logic/format.js';
 import { dailyDefaults, dailyRecord, dailyRows } from '../logic/daily.js';
-import {
-  actionBtn,
-  batchOptions,
-  bindButton,
-  del,
-  field,
-  formRecord,
-  modal,
-  rowButtons,
-  selectField,
-  setActions,
-  textareaField,
-  upsert,
-} from '../ui/framework.js';
-import { dataTable } from '../ui/table.js';
+import { actionBtn, batchOptions, bindButton, field, selectField, setActions, textareaField } from '../ui/framework.js';
+import { records } from '../ui/records.js';
 
-const HEADERS = ['তারিখ', 'ব্যাচ', 'মৃত্যু', 'কুলিং/বাদ', 'গড় ওজন', 'ফিড', 'পানি', 'তাপমাত্রা', 'নোট', 'অ্যাকশন'];
-
-const cells = (r) => [
-  fmtDate(r.date),
-  esc(r.batch),
-  `<span class="tag ${r.tag}">${qty(r.mortality)}</span>`,
-  qty(r.cull),
-  `${qty(r.avgWeight)} কেজি`,
-  kg(r.feedKg),
-  `${qty(r.waterLitres)} লি.`,
-  `${qty(r.temp)}°C`,
-  esc(r.note),
-  rowButtons(r.id),
+export const DAILY_COLUMNS = [
+  { head: 'তারিখ', cell: (r) => fmtDate(r.date) },
+  { head: 'ব্যাচ', cell: (r) => esc(r.batch) },
+  { head: 'মৃত্যু', cell: (r) => `<span class="tag ${r.tag}">${qty(r.mortality)}</span>` },
+  { head: 'কুলিং/বাদ', cell: (r) => qty(r.cull) },
+  { head: 'গড় ওজন', cell: (r) => `${qty(r.avgWeight)} কেজি` },
+  { head: 'ফিড', cell: (r) => kg(r.feedKg) },
+  { head: 'পানি', cell: (r) => `${qty(r.waterLitres)} লি.` },
+  { head: 'তাপমাত্রা', cell: (r) => `${qty(r.temp)}°C` },
+  { head: 'নোট', cell: (r) => esc(r.note) },
 ];
 
-export function renderDaily(c) {
-  setActions(actionBtn('addDaily', '+ দৈনিক রেকর্ড'));
-  c.innerHTML = dataTable('dailyTable', HEADERS, dailyRows(state), cells);
-  bindButton('addDaily', () => dailyForm());
-}
-
-export function dailyForm(id) {
-  const { old, recordId } = formRecord('daily', id);
-  const start = old ?? dailyDefaults(state);
-  const body = [
+const entries = records('daily', {
+  titles: ['দৈনিক রেকর্ড', 'দৈনিক রেকর্ড সম্পাদনা'],
+  start: () => dailyDefaults(state),
+  fields: (start) => [
     field('তারিখ', 'date', start.date, 'date'),
     selectField('ব্যাচ', 'batchId', batchOptions(), start.batchId),
     field('মৃত্যু', 'mortality', start.mortality, 'number'),
@@ -53,13 +31,15 @@ export function dailyForm(id) {
     field('পানি (লিটার)', 'waterLitres', start.waterLitres, 'number'),
     field('তাপমাত্রা °C', 'temp', start.temp, 'number'),
     textareaField('নোট/লক্ষণ', 'note', start.note),
-  ].join('');
-  modal(old ? 'দৈনিক রেকর্ড সম্পাদনা' : 'দৈনিক রেকর্ড', body, (form) =>
-    upsert('daily', dailyRecord(state, old, form, recordId)),
-  );
+  ],
+  record: (old, form, id) => dailyRecord(state, old, form, id),
+});
+
+export function renderDaily(c) {
+  setActions(actionBtn('addDaily', '+ দৈনিক রেকর্ড'));
+  c.innerHTML = entries.table('dailyTable', DAILY_COLUMNS, dailyRows(state));
+  bindButton('addDaily', () => dailyForm());
 }
 
-export const dailyRowActions = {
-  edit: (id) => dailyForm(id),
-  delete: (id) => del('daily', id),
-};
+export const dailyForm = entries.form;
+export const dailyRowActions = entries.rowActions;

@@ -3,7 +3,7 @@ import { state, figures } from '../app/state.js';
 import { today } from '../logic/values.js';
 import { dashboardFigures, runningBatches, dashboardAlerts } from '../logic/dashboard.js';
 import { bnBird, eggsFmt, esc, kg, money, qty } from '../logic/format.js';
-import { empty, stat } from '../ui/framework.js';
+import { empty, reportLine, stat } from '../ui/framework.js';
 
 const ROW_GAP = 'margin-top:10px';
 
@@ -18,8 +18,6 @@ function alertNotice(a) {
   }
 }
 
-const line = (left, right) => `<div class="reportline"><span>${left}</span><b>${right}</b></div>`;
-
 export function renderDashboard(c) {
   const day = today();
   const fig = figures();
@@ -29,7 +27,7 @@ export function renderDashboard(c) {
 
   const batchList = batches.length
     ? batches
-        .map((b) => line(`${esc(b.batchNo)} · ${esc(b.type)} · ${b.days} দিন`, bnBird(b.birds)))
+        .map((b) => reportLine(`${esc(b.batchNo)} · ${esc(b.type)} · ${b.days} দিন`, bnBird(b.birds)))
         .join('')
     : empty();
   const alertList = alerts.length ? alerts.map(alertNotice).join('') : empty('কোন গুরুত্বপূর্ণ সতর্কতা নেই');
@@ -52,8 +50,8 @@ export function renderDashboard(c) {
 </div>
 <div class="grid g2" style="${ROW_GAP}">
   <div class="card" id="dashDues"><h3>বাকি হিসাব</h3>
-    ${line('ক্রেতার বাকি', money(f.customerDues))}
-    ${line('সাপ্লায়ার বাকি', money(f.supplierDues))}
+    ${reportLine('ক্রেতার বাকি', money(f.customerDues))}
+    ${reportLine('সাপ্লায়ার বাকি', money(f.supplierDues))}
   </div>
   <div class="card" id="dashToday"><h3>আজকের কাজ</h3>
     <div class="actionrow">

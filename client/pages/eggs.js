@@ -7,31 +7,36 @@ import {
   actionBtn,
   batchOptions,
   bindButton,
-  del,
   field,
-  formRecord,
-  modal,
-  rowButtons,
   selectField,
   setActions,
   stat,
   textareaField,
-  upsert,
 } from '../ui/framework.js';
-import { dataTable } from '../ui/table.js';
+import { records } from '../ui/records.js';
 
-const HEADERS = ['তারিখ', 'ব্যাচ', 'মোট', 'ভাঙা/নষ্ট', 'বিক্রয়যোগ্য', 'উৎপাদন হার', 'নোট', 'অ্যাকশন'];
-
-const cells = (r) => [
-  fmtDate(r.date),
-  esc(r.batch),
-  eggsFmt(r.total),
-  eggsFmt(r.broken),
-  `<b>${eggsFmt(r.saleable)}</b>`,
-  r.rate,
-  esc(r.note),
-  rowButtons(r.id),
+export const EGG_COLUMNS = [
+  { head: 'তারিখ', cell: (r) => fmtDate(r.date) },
+  { head: 'ব্যাচ', cell: (r) => esc(r.batch) },
+  { head: 'মোট', cell: (r) => eggsFmt(r.total) },
+  { head: 'ভাঙা/নষ্ট', cell: (r) => eggsFmt(r.broken) },
+  { head: 'বিক্রয়যোগ্য', cell: (r) => `<b>${eggsFmt(r.saleable)}</b>` },
+  { head: 'উৎপাদন হার', cell: (r) => r.rate },
+  { head: 'নোট', cell: (r) => esc(r.note) },
 ];
+
+const eggs = records('eggs', {
+  titles: ['ডিম উৎপাদন', 'ডিম উৎপাদন সম্পাদনা'],
+  start: () => eggDefaults(state),
+  fields: (start) => [
+    field('তারিখ', 'date', start.date, 'date'),
+    selectField('লেয়ার ব্যাচ', 'batchId', batchOptions(), start.batchId),
+    field('মোট ডিম', 'total', start.total, 'number'),
+    field('ভাঙা/নষ্ট', 'broken', start.broken, 'number'),
+    textareaField('নোট', 'note', start.note),
+  ],
+  record: (old, form, id) => eggRecord(state, old, form, id),
+});
 
 export function renderEggs(c) {
   setActions(actionBtn('addEgg', '+ ডিম উৎপাদন'));
@@ -42,26 +47,9 @@ export function renderEggs(c) {
   ${stat('মোট বিক্রি', eggsFmt(f.sold), 'ডিম বিক্রয়')}
   ${stat('বর্তমান ডিম স্টক', eggsFmt(f.stock), 'বিক্রয়যোগ্য', 'var(--pink)')}
 </div>
-${dataTable('eggTable', HEADERS, eggRows(state, fig), cells, 'margin-top:10px')}`;
+${eggs.table('eggTable', EGG_COLUMNS, eggRows(state, fig), 'margin-top:10px')}`;
   bindButton('addEgg', () => eggForm());
 }
 
-export function eggForm(id) {
-  const { old, recordId } = formRecord('eggs', id);
-  const start = old ?? eggDefaults(state);
-  const body = [
-    field('তারিখ', 'date', start.date, 'date'),
-    selectField('লেয়ার ব্যাচ', 'batchId', batchOptions(), start.batchId),
-    field('মোট ডিম', 'total', start.total, 'number'),
-    field('ভাঙা/নষ্ট', 'broken', start.broken, 'number'),
-    textareaField('নোট', 'note', start.note),
-  ].join('');
-  modal(old ? 'ডিম উৎপাদন সম্পাদনা' : 'ডিম উৎপাদন', body, (form) =>
-    upsert('eggs', eggRecord(state, old, form, recordId)),
-  );
-}
-
-export const eggRowActions = {
-  edit: (id) => eggForm(id),
-  delete: (id) => del('eggs', id),
-};
+export const eggForm = eggs.form;
+export const eggRowActions = eggs.rowActions;

@@ -5,25 +5,29 @@ import { EXPENSE_CATEGORIES } from '../logic/document.js';
 import { esc, fmtDate, money } from '../logic/format.js';
 import { expenseDefaults, expenseFigures, expenseRecord, expenseRows } from '../logic/expenses.js';
 import { today } from '../logic/values.js';
-import {
-  actionBtn,
-  bindButton,
-  del,
-  field,
-  formRecord,
-  modal,
-  rowButtons,
-  selectField,
-  setActions,
-  stat,
-  textareaField,
-  upsert,
-} from '../ui/framework.js';
-import { dataTable } from '../ui/table.js';
+import { actionBtn, bindButton, field, selectField, setActions, stat, textareaField } from '../ui/framework.js';
+import { records } from '../ui/records.js';
 
-const HEADERS = ['তারিখ', 'ক্যাটাগরি', 'বিবরণ', 'পরিমাণ', 'নোট', 'অ্যাকশন'];
+export const EXPENSE_COLUMNS = [
+  { head: 'তারিখ', cell: (r) => fmtDate(r.date) },
+  { head: 'ক্যাটাগরি', cell: (r) => esc(r.category) },
+  { head: 'বিবরণ', cell: (r) => esc(r.title) },
+  { head: 'পরিমাণ', cell: (r) => money(r.amount) },
+  { head: 'নোট', cell: (r) => esc(r.note) },
+];
 
-const cells = (r) => [fmtDate(r.date), esc(r.category), esc(r.title), money(r.amount), esc(r.note), rowButtons(r.id)];
+const expenses = records('expenses', {
+  titles: ['খরচ যোগ', 'খরচ সম্পাদনা'],
+  start: () => expenseDefaults(),
+  fields: (start) => [
+    field('তারিখ', 'date', start.date, 'date'),
+    selectField('ক্যাটাগরি', 'category', EXPENSE_CATEGORIES, start.category),
+    field('বিবরণ', 'title', start.title, 'text', 'full'),
+    field('পরিমাণ', 'amount', start.amount, 'number'),
+    textareaField('নোট', 'note', start.note),
+  ],
+  record: expenseRecord,
+});
 
 export function renderExpenses(c) {
   setActions(actionBtn('addExpense', '+ খরচ'));
@@ -33,24 +37,9 @@ export function renderExpenses(c) {
   ${stat('মোট অন্যান্য খরচ', money(f.total), `${f.count}টি এন্ট্রি`, 'var(--red)')}
   ${stat('ফিড ক্রয়', money(f.feedPurchases), 'ইনপুট খরচ', 'var(--gold)')}
 </div>
-${dataTable('expenseTable', HEADERS, expenseRows(state), cells, 'margin-top:10px')}`;
+${expenses.table('expenseTable', EXPENSE_COLUMNS, expenseRows(state), 'margin-top:10px')}`;
   bindButton('addExpense', () => expenseForm());
 }
 
-export function expenseForm(id) {
-  const { old, recordId } = formRecord('expenses', id);
-  const start = old ?? expenseDefaults();
-  const body = [
-    field('তারিখ', 'date', start.date, 'date'),
-    selectField('ক্যাটাগরি', 'category', EXPENSE_CATEGORIES, start.category),
-    field('বিবরণ', 'title', start.title, 'text', 'full'),
-    field('পরিমাণ', 'amount', start.amount, 'number'),
-    textareaField('নোট', 'note', start.note),
-  ].join('');
-  modal(old ? 'খরচ সম্পাদনা' : 'খরচ যোগ', body, (form) => upsert('expenses', expenseRecord(old, form, recordId)));
-}
-
-export const expenseRowActions = {
-  edit: (id) => expenseForm(id),
-  delete: (id) => del('expenses', id),
-};
+export const expenseForm = expenses.form;
+export const expenseRowActions = expenses.rowActions;

@@ -7,33 +7,42 @@ import { chosenParty, openDues, partyChoices, paymentDefaults, paymentRecord, pa
 import {
   actionBtn,
   bindButton,
-  del,
   empty,
   field,
-  formRecord,
-  modal,
-  rowButtons,
+  reportLine,
   selectField,
   setActions,
   textareaField,
-  upsert,
 } from '../ui/framework.js';
-import { dataTable } from '../ui/table.js';
+import { records } from '../ui/records.js';
 
-const dueLine = (p) => `<div class="reportline"><span>${esc(p.name)}</span><b>${money(p.due)}</b></div>`;
-const dueList = (parties) => (parties.length ? parties.map(dueLine).join('') : empty('কোন বাকি নেই'));
+const dueList = (parties) =>
+  parties.length ? parties.map((p) => reportLine(esc(p.name), money(p.due))).join('') : empty('কোন বাকি নেই');
 
-const HEADERS = ['তারিখ', 'ধরন', 'পার্টি', 'পরিমাণ', 'মাধ্যম', 'নোট', 'অ্যাকশন'];
-
-const cells = (r) => [
-  fmtDate(r.date),
-  r.kind,
-  esc(r.party),
-  money(r.amount),
-  esc(r.method),
-  esc(r.note),
-  rowButtons(r.id),
+export const PAYMENT_COLUMNS = [
+  { head: 'তারিখ', cell: (r) => fmtDate(r.date) },
+  { head: 'ধরন', cell: (r) => r.kind },
+  { head: 'পার্টি', cell: (r) => esc(r.party) },
+  { head: 'পরিমাণ', cell: (r) => money(r.amount) },
+  { head: 'মাধ্যম', cell: (r) => esc(r.method) },
+  { head: 'নোট', cell: (r) => esc(r.note) },
 ];
+
+const payments = records('payments', {
+  titles: ['পেমেন্ট যোগ', 'পেমেন্ট সম্পাদনা'],
+  start: () => paymentDefaults(state),
+  fields: (start) => {
+    const choices = partyChoices(state);
+    return [
+      field('তারিখ', 'date', start.date, 'date'),
+      selectField('পার্টি ও লেনদেনের ধরন', 'partyKey', choices, chosenParty(choices, start.type, start.partyId)),
+      field('পরিমাণ', 'amount', start.amount, 'number'),
+      selectField('মাধ্যম', 'method', PAYMENT_METHODS, start.method),
+      textareaField('নোট', 'note', start.note),
+    ];
+  },
+  record: (old, form, id) => paymentRecord(state, old, form, id),
+});
 
 export function renderPayments(c) {
   setActions(actionBtn('addPayment', '+ পেমেন্ট'));
@@ -42,27 +51,9 @@ export function renderPayments(c) {
   <div class="card" id="customerDues"><h3>ক্রেতার বাকি</h3>${dueList(dues.customers)}</div>
   <div class="card" id="supplierDues"><h3>সাপ্লায়ার বাকি</h3>${dueList(dues.suppliers)}</div>
 </div>
-${dataTable('paymentTable', HEADERS, paymentRows(state), cells, 'margin-top:10px')}`;
+${payments.table('paymentTable', PAYMENT_COLUMNS, paymentRows(state), 'margin-top:10px')}`;
   bindButton('addPayment', () => paymentForm());
 }
 
-export function paymentForm(id) {
-  const { old, recordId } = formRecord('payments', id);
-  const start = old ?? paymentDefaults(state);
-  const choices = partyChoices(state);
-  const body = [
-    field('তারিখ', 'date', start.date, 'date'),
-    selectField('পার্টি ও লেনদেনের ধরন', 'partyKey', choices, chosenParty(choices, start.type, start.partyId)),
-    field('পরিমাণ', 'amount', start.amount, 'number'),
-    selectField('মাধ্যম', 'method', PAYMENT_METHODS, start.method),
-    textareaField('নোট', 'note', start.note),
-  ].join('');
-  modal(old ? 'পেমেন্ট সম্পাদনা' : 'পেমেন্ট যোগ', body, (form) =>
-    upsert('payments', paymentRecord(state, old, form, recordId)),
-  );
-}
-
-export const paymentRowActions = {
-  edit: (id) => paymentForm(id),
-  delete: (id) => del('payments', id),
-};
+export const paymentForm = payments.form;
+export const paymentRowActions = payments.rowActions;

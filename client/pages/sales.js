@@ -19,48 +19,37 @@ import {
   actionBtn,
   batchOptions,
   bindButton,
-  del,
   field,
-  formRecord,
-  modal,
   partyOptions,
   rowButtons,
   selectField,
   setActions,
   textareaField,
-  upsert,
 } from '../ui/framework.js';
-import { dataTable } from '../ui/table.js';
+import { records } from '../ui/records.js';
 
 const NO_BATCH = ['', '— প্রযোজ্য নয় —'];
 
-const HEADERS = ['চালান', 'তারিখ', 'ধরন', 'ব্যাচ', 'ক্রেতা', 'পরিমাণ', 'দর', 'মোট', 'পরিশোধ', 'বাকি', 'অ্যাকশন'];
+const printButton = (id) =>
+  `<button type="button" class="secondary" data-act="print" data-id="${esc(id)}">প্রিন্ট</button>`;
 
-const cells = (r) => [
-  `<b>${esc(r.invoice)}</b>`,
-  fmtDate(r.date),
-  esc(r.category),
-  r.batch ? esc(r.batch) : '—',
-  esc(r.customer),
-  `${qty(r.quantity)} ${esc(r.unit)}`,
-  money(r.rate),
-  money(r.total),
-  money(r.paid),
-  money(r.due),
-  `<button type="button" class="secondary" data-act="print" data-id="${esc(r.id)}">প্রিন্ট</button> ${rowButtons(r.id)}`,
+export const SALE_COLUMNS = [
+  { head: 'চালান', cell: (r) => `<b>${esc(r.invoice)}</b>` },
+  { head: 'তারিখ', cell: (r) => fmtDate(r.date) },
+  { head: 'ধরন', cell: (r) => esc(r.category) },
+  { head: 'ব্যাচ', cell: (r) => (r.batch ? esc(r.batch) : '—') },
+  { head: 'ক্রেতা', cell: (r) => esc(r.customer) },
+  { head: 'পরিমাণ', cell: (r) => `${qty(r.quantity)} ${esc(r.unit)}` },
+  { head: 'দর', cell: (r) => money(r.rate) },
+  { head: 'মোট', cell: (r) => money(r.total) },
+  { head: 'পরিশোধ', cell: (r) => money(r.paid) },
+  { head: 'বাকি', cell: (r) => money(r.due) },
 ];
 
-export function renderSales(c) {
-  setActions(actionBtn('addSale', '+ বিক্রয়') + actionBtn('exportSales', 'CSV', 'secondary'));
-  c.innerHTML = dataTable('saleTable', HEADERS, saleRows(state), cells);
-  bindButton('addSale', () => saleForm());
-  bindButton('exportSales', exportCSV);
-}
-
-export function saleForm(id) {
-  const { old, recordId } = formRecord('sales', id);
-  const start = old ?? saleDefaults(state);
-  const body = [
+const sales = records('sales', {
+  titles: ['নতুন বিক্রয়', 'বিক্রয় সম্পাদনা'],
+  start: () => saleDefaults(state),
+  fields: (start) => [
     field('চালান', 'invoice', start.invoice),
     field('তারিখ', 'date', start.date, 'date'),
     selectField('বিক্রয়ের ধরন', 'category', SALE_CATEGORIES, start.category),
@@ -71,15 +60,26 @@ export function saleForm(id) {
     field('দর', 'rate', start.rate, 'number'),
     field('পরিশোধ', 'paid', start.paid, 'number'),
     textareaField('নোট', 'note', start.note),
-  ].join('');
-  modal(old ? 'বিক্রয় সম্পাদনা' : 'নতুন বিক্রয়', body, (form) => {
-    const rec = saleRecord(state, old, form, recordId);
+  ],
+  record: (old, form, id) => {
+    const rec = saleRecord(state, old, form, id);
     // The figures of the farm as it stands before this save.
     const refusal = saleRefusal(state, old, rec, figures());
     if (refusal) throw new Error(refusal);
-    upsert('sales', rec);
-  });
+    return rec;
+  },
+  buttons: (r) => `${printButton(r.id)} ${rowButtons(r.id)}`,
+  actions: { print: (id) => printInvoice(id) },
+});
+
+export function renderSales(c) {
+  setActions(actionBtn('addSale', '+ বিক্রয়') + actionBtn('exportSales', 'CSV', 'secondary'));
+  c.innerHTML = sales.table('saleTable', SALE_COLUMNS, saleRows(state));
+  bindButton('addSale', () => saleForm());
+  bindButton('exportSales', exportCSV);
 }
+
+export const saleForm = sales.form;
 
 /** Opens the sale's invoice in a window of its own, which prints itself; a blocked window does nothing. */
 export function printInvoice(id) {
@@ -97,8 +97,4 @@ export function exportCSV() {
   downloadText(CSV_NAME, CSV_TYPE, salesCSV(state));
 }
 
-export const saleRowActions = {
-  print: (id) => printInvoice(id),
-  edit: (id) => saleForm(id),
-  delete: (id) => del('sales', id),
-};
+export const saleRowActions = sales.rowActions;

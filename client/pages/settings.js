@@ -2,7 +2,7 @@
 // whole farm to the demo data. It saves without the form dialog, through the same path every change takes.
 import { state, setState } from '../app/state.js';
 import { commit } from '../app/farm.js';
-import { seed } from '../logic/document.js';
+import { seed } from '../logic/demo.js';
 import {
   LOGO_FILE,
   LOGO_MAX,

@@ -3,53 +3,36 @@ import { state, figures } from '../app/state.js';
 import { FLOCK_TYPES, SHED_STATUSES } from '../logic/document.js';
 import { bnBird, esc } from '../logic/format.js';
 import { shedDefaults, shedRecord, shedRows } from '../logic/sheds.js';
-import {
-  actionBtn,
-  bindButton,
-  del,
-  field,
-  formRecord,
-  modal,
-  rowButtons,
-  selectField,
-  setActions,
-  textareaField,
-  upsert,
-} from '../ui/framework.js';
-import { dataTable } from '../ui/table.js';
+import { actionBtn, bindButton, field, selectField, setActions, textareaField } from '../ui/framework.js';
+import { records } from '../ui/records.js';
 
-const HEADERS = ['শেড', 'ধরন', 'ধারণ ক্ষমতা', 'বর্তমান', 'স্ট্যাটাস', 'নোট', 'অ্যাকশন'];
-
-const cells = (r) => [
-  `<b>${esc(r.name)}</b>`,
-  esc(r.type),
-  bnBird(r.capacity),
-  bnBird(r.birds),
-  `<span class="tag ${r.tag}">${esc(r.status)}</span>`,
-  esc(r.note),
-  rowButtons(r.id),
+export const SHED_COLUMNS = [
+  { head: 'শেড', cell: (r) => `<b>${esc(r.name)}</b>` },
+  { head: 'ধরন', cell: (r) => esc(r.type) },
+  { head: 'ধারণ ক্ষমতা', cell: (r) => bnBird(r.capacity) },
+  { head: 'বর্তমান', cell: (r) => bnBird(r.birds) },
+  { head: 'স্ট্যাটাস', cell: (r) => `<span class="tag ${r.tag}">${esc(r.status)}</span>` },
+  { head: 'নোট', cell: (r) => esc(r.note) },
 ];
 
-export function renderSheds(c) {
-  setActions(actionBtn('addShed', '+ নতুন শেড'));
-  c.innerHTML = dataTable('shedTable', HEADERS, shedRows(state, figures()), cells);
-  bindButton('addShed', () => shedForm());
-}
-
-export function shedForm(id) {
-  const { old, recordId } = formRecord('sheds', id);
-  const start = old ?? shedDefaults();
-  const body = [
+const sheds = records('sheds', {
+  titles: ['নতুন শেড', 'শেড সম্পাদনা'],
+  start: shedDefaults,
+  fields: (start) => [
     field('শেডের নাম', 'name', start.name),
     selectField('ধরন', 'type', FLOCK_TYPES, start.type),
     field('ধারণ ক্ষমতা', 'capacity', start.capacity, 'number'),
     selectField('স্ট্যাটাস', 'status', SHED_STATUSES, start.status),
     textareaField('নোট', 'note', start.note),
-  ].join('');
-  modal(old ? 'শেড সম্পাদনা' : 'নতুন শেড', body, (form) => upsert('sheds', shedRecord(old, form, recordId)));
+  ],
+  record: shedRecord,
+});
+
+export function renderSheds(c) {
+  setActions(actionBtn('addShed', '+ নতুন শেড'));
+  c.innerHTML = sheds.table('shedTable', SHED_COLUMNS, shedRows(state, figures()));
+  bindButton('addShed', () => shedForm());
 }
 
-export const shedRowActions = {
-  edit: (id) => shedForm(id),
-  delete: (id) => del('sheds', id),
-};
+export const shedForm = sheds.form;
+export const shedRowActions = sheds.rowActions;

@@ -3,27 +3,20 @@ import { state, figures } from '../app/state.js';
 import { SUPPLIER_TYPES } from '../logic/document.js';
 import { esc, money } from '../logic/format.js';
 import { supplierDefaults, supplierRecord, supplierRows } from '../logic/parties.js';
-import { field, rowButtons, selectField, textareaField } from '../ui/framework.js';
-import { partyPage } from './parties.js';
+import { actionBtn, bindButton, field, selectField, setActions, textareaField } from '../ui/framework.js';
+import { records } from '../ui/records.js';
 
-const cells = (r) => [
-  `<b>${esc(r.name)}</b>`,
-  esc(r.type),
-  esc(r.phone),
-  esc(r.address),
-  money(r.due),
-  rowButtons(r.id),
+export const SUPPLIER_COLUMNS = [
+  { head: 'সাপ্লায়ার', cell: (r) => `<b>${esc(r.name)}</b>` },
+  { head: 'ধরন', cell: (r) => esc(r.type) },
+  { head: 'ফোন', cell: (r) => esc(r.phone) },
+  { head: 'ঠিকানা', cell: (r) => esc(r.address) },
+  { head: 'বর্তমান বাকি', cell: (r) => money(r.due) },
 ];
 
-const page = partyPage({
-  key: 'suppliers',
-  tableId: 'supplierTable',
-  add: ['addSupplier', '+ সাপ্লায়ার'],
-  headers: ['সাপ্লায়ার', 'ধরন', 'ফোন', 'ঠিকানা', 'বর্তমান বাকি', 'অ্যাকশন'],
-  rows: () => supplierRows(state, figures()),
-  cells,
+const suppliers = records('suppliers', {
   titles: ['নতুন সাপ্লায়ার', 'সাপ্লায়ার সম্পাদনা'],
-  defaults: supplierDefaults,
+  start: supplierDefaults,
   // A stored type that is not one of the choices matches no option, so the list opens on the first one.
   fields: (start) => [
     field('নাম', 'name', start.name),
@@ -35,6 +28,11 @@ const page = partyPage({
   record: supplierRecord,
 });
 
-export const renderSuppliers = page.render;
-export const supplierForm = page.form;
-export const supplierRowActions = page.rowActions;
+export function renderSuppliers(c) {
+  setActions(actionBtn('addSupplier', '+ সাপ্লায়ার'));
+  c.innerHTML = suppliers.table('supplierTable', SUPPLIER_COLUMNS, supplierRows(state, figures()));
+  bindButton('addSupplier', () => supplierForm());
+}
+
+export const supplierForm = suppliers.form;
+export const supplierRowActions = suppliers.rowActions;

@@ -2,7 +2,7 @@
 import { state, setState } from '../app/state.js';
 import { repair } from '../app/storage.js';
 import { commit } from '../app/farm.js';
-import { isBackup } from '../logic/document.js';
+import { isFarm } from '../logic/document.js';
 import { TOO_LARGE } from '../logic/docsize.js';
 import { today } from '../logic/values.js';
 import { toast } from '../ui/framework.js';
@@ -28,7 +28,7 @@ export async function restore(event) {
   if (!file) return;
   try {
     const doc = JSON.parse(await file.text());
-    if (!isBackup(doc)) throw new Error('not a backup');
+    if (!isFarm(doc)) throw new Error('not a backup');
     await commit(() => {
       setState(doc);
       repair();

@@ -2,6 +2,7 @@
 import { esc } from '../logic/format.js';
 import { state } from '../app/state.js';
 import { updateStatusUI } from './status.js';
+import { addCsvActions } from './csv.js';
 import { setActions } from '../ui/framework.js';
 import { TEXT_SIZE_STEPS } from '../ui/table.js';
 import { $, $$ } from '../ui/dom.js';
@@ -105,6 +106,7 @@ export function renderPage() {
   updateStatusUI();
   setActions('');
   PAGES[current]?.render?.($('#content'));
+  addCsvActions(PAGES[current]?.csv);
 }
 
 export function setLang(language) {

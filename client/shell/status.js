@@ -61,3 +61,42 @@ export function warnOfSize() {
   sizeToasted = true;
   toast(warning, true);
 }
+
+// Web mode keeps the farm in IndexedDB, which a browser short of space may clear unless it has agreed to keep
+// the site's data. Whether it has is shown under the storage note; when it has not, the user is reminded once
+// a day to download a backup.
+const BACKUP_REMINDER =
+  'ব্রাউজার ফার্মের ডেটা স্থায়ীভাবে রাখার অনুমতি দেয়নি, জায়গা কমলে ডেটা মুছে যেতে পারে। "ব্যাকআপ" চেপে ফাইলটি নিরাপদে রাখুন।';
+const REMINDED_KEY = 'kavrel_poultry_backup_reminder_v1';
+
+async function browserKeepsData() {
+  try {
+    return Boolean(await navigator.storage.persist());
+  } catch {
+    return false; // a browser without the storage manager keeps nothing for sure
+  }
+}
+
+function remindOncePerDay() {
+  try {
+    if (localStorage.getItem(REMINDED_KEY) === today()) return;
+    localStorage.setItem(REMINDED_KEY, today());
+  } catch {
+    // without local storage the day cannot be remembered: remind at every start
+  }
+  toast(BACKUP_REMINDER, true);
+}
+
+/** Web mode, at start-up: asks the browser to keep the farm and shows its answer beside the storage note. */
+export async function keepFarmInBrowser() {
+  const kept = await browserKeepsData();
+  const note = $('#storageNote');
+  let line = $('#persistNote');
+  if (!line && note) {
+    line = document.createElement('div');
+    line.id = 'persistNote';
+    note.after(line);
+  }
+  if (line) line.textContent = kept ? 'স্থায়ী সংরক্ষণ: হ্যাঁ' : 'স্থায়ী সংরক্ষণ: না';
+  if (!kept) remindOncePerDay();
+}

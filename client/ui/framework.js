@@ -1,14 +1,10 @@
-// The small framework every page draws and saves through: markup helpers, the form dialog, upsert and del.
-import { PREFIX } from '../logic/document.js';
+// The small framework every page draws and saves through: markup helpers, the form dialog and del.
 import { esc } from '../logic/format.js';
 import { TOO_LARGE } from '../logic/docsize.js';
-import { uid } from '../logic/values.js';
-import { state, upsert, removeRecord } from '../app/state.js';
+import { state, removeRecord } from '../app/state.js';
 import { commit } from '../app/farm.js';
 import { NOT_SAVED } from '../app/storage.js';
 import { $ } from './dom.js';
-
-export { upsert };
 
 // Draws the current page again after a save; the shell sets it at start-up (the shell sits above this module).
 let redraw = () => {};
@@ -24,15 +20,6 @@ export function redrawPage() {
 
 export const SAVE_FAILED = NOT_SAVED;
 
-/**
- * The record of collection `key` that a form edits (none for a new one, `id` undefined) and the id its save
- * stores under. The id is fixed for the dialog's life: a save retried after a failure replaces the record
- * instead of adding another.
- */
-export function formRecord(key, id) {
-  const old = id === undefined ? undefined : state[key].find((r) => r.id === id);
-  return { old, recordId: old?.id ?? uid(PREFIX[key]) };
-}
 const TOAST_MS = 2600;
 let toastTimer = 0;
 
@@ -58,6 +45,9 @@ export function stat(label, value, sub = '', color = 'var(--green)') {
 }
 
 export const empty = (t = 'কোন তথ্য নেই') => `<div class="empty">${esc(t)}</div>`;
+
+/** A ruled line of a card: the label at the left, the value in bold at the right; both are markup already. */
+export const reportLine = (label, value) => `<div class="reportline"><span>${label}</span><b>${value}</b></div>`;
 
 export function setActions(html) {
   const el = $('#pageActions');

@@ -66,12 +66,9 @@ class Platform {
   virtual bool exists(const fs::path& path) = 0;
   // Creates `path` and any missing parent with permission bits `mode` where the OS has them.
   virtual Status createFolders(const fs::path& path, unsigned mode) = 0;
-  // Reads a whole file. A missing file gives Status::notFound.
-  virtual Status readFile(const fs::path& path, std::string* out) = 0;
-  // Creates or truncates `path` (mode 0600 where modes exist), writes `bytes` and flushes them to the disk.
-  virtual Status writeFlushed(const fs::path& path, std::string_view bytes) = 0;
-  // Creates or truncates `path` (mode 0600 where modes exist) for writing piece by piece.
-  virtual Status openForWriting(const fs::path& path, std::unique_ptr<WritableFile>* out) = 0;
+  // Creates `path` as a new file (mode 0600 where modes exist) for writing piece by piece. Fails when
+  // anything is there already, a link included: a link is never followed.
+  virtual Status createNew(const fs::path& path, std::unique_ptr<WritableFile>* out) = 0;
   // Opens an existing file for reading in pieces, without keeping others from renaming over it or
   // deleting it. A missing file gives Status::notFound.
   virtual Status openForReading(const fs::path& path, std::unique_ptr<ReadableFile>* out) = 0;
@@ -85,11 +82,17 @@ class Platform {
   virtual void pause(std::chrono::milliseconds duration) = 0;
 
   // Starts `program` with `args` (not including the program itself) in `workingFolder` (empty: inherit).
-  // A program named without a folder is looked up through the search path. With `wait` it returns
+  // On Windows `program` must be a full path: a bare name is refused, since Windows would look for it
+  // in the running program's own folder first. Elsewhere a program named without a folder is looked up
+  // through PATH, whose empty entries are skipped. With `wait` it returns
   // once the program has ended, and a non-zero exit status is an ioError. Without `wait` the program
   // is detached: nothing is left to reap.
   virtual Status startProgram(const fs::path& program, const std::vector<std::string>& args,
                               const fs::path& workingFolder, bool wait) = 0;
+
+  // True when both paths are the same text, letters compared without regard to case the way this
+  // operating system's file names are (all of Unicode on Windows, ASCII letters elsewhere).
+  virtual bool samePathIgnoringCase(const fs::path& a, const fs::path& b) = 0;
 
   // Which family of conventions this OS follows: where per-user data lives, how a browser is found.
   enum class Kind { kWindows, kPosix };
@@ -100,14 +103,14 @@ class Platform {
   // The Documents folder that the system itself names for the user (wherever it was redirected), or
   // nothing when this OS keeps no such setting.
   virtual std::optional<fs::path> knownDocumentsFolder() = 0;
+  // The folder of the operating system's own programs (Windows' System32), or nothing where programs
+  // are found through the search path instead.
+  virtual std::optional<fs::path> systemFolder() = 0;
   // The plain files directly in `folder` (no subfolders), in no particular order.
   virtual Status listFiles(const fs::path& folder, std::vector<FileEntry>* out) = 0;
   // Gives the existing file `target` the second name `link` (a hard link); fails when `link` exists or
   // the file system has no such links.
   virtual Status linkFile(const fs::path& target, const fs::path& link) = 0;
-  // Creates or truncates `to` (mode 0600 where modes exist), fills it with the bytes of `from` a piece at
-  // a time and flushes it to the disk.
-  virtual Status copyFlushed(const fs::path& from, const fs::path& to) = 0;
 };
 
 // Paths from and to UTF-8 text. On Windows paths are UTF-16 and converted by hand, so Bengali

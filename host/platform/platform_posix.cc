@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "platform.h"
+#include "search_path.h"
 
 namespace kavrel {
 
@@ -103,7 +105,7 @@ Status syncFolder(const fs::path& folder) {
   return Status::ok();
 }
 
-// Finds `program` the way a shell would: as given when it names a folder, else through PATH.
+// Finds `program` as given when it names a folder, else through PATH (empty entries skipped).
 // Done before fork, because the child of a threaded process may only make async-signal-safe calls.
 Status resolveProgram(const fs::path& program, std::string* out) {
   std::string name = program.string();
@@ -112,20 +114,13 @@ Status resolveProgram(const fs::path& program, std::string* out) {
     return Status::ok();
   }
   const char* path = std::getenv("PATH");
-  std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  while (true) {
-    std::size_t colon = dirs.find(':');
-    std::string dir(dirs.substr(0, colon));
-    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) {
-      struct stat st;
-      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        *out = candidate;
-        return Status::ok();
-      }
+  for (std::string_view dir : searchPathFolders(path ? path : "/usr/local/bin:/usr/bin:/bin")) {
+    std::string candidate = std::string(dir) + "/" + name;
+    struct stat st;
+    if (::access(candidate.c_str(), X_OK) == 0 && ::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      *out = candidate;
+      return Status::ok();
     }
-    if (colon == std::string_view::npos) break;
-    dirs.remove_prefix(colon + 1);
   }
   return Status::notFound(name + ": not found on PATH");
 }
@@ -188,32 +183,11 @@ class PosixPlatform : public Platform {
     return Status::ok();
   }
 
-  Status readFile(const fs::path& path, std::string* out) override {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  Status createNew(const fs::path& path, std::unique_ptr<WritableFile>* out) override {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.get() < 0) return posixError(path, errno);
-    std::string bytes;
-    struct stat st;
-    if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    while (true) {
-      ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return posixError(path, errno);  // a folder fails here with EISDIR
-      }
-      if (n == 0) break;
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    *out = std::move(bytes);
-    return Status::ok();
-  }
-
-  Status writeFlushed(const fs::path& path, std::string_view bytes) override { return writeFile(path, bytes, 0600); }
-
-  Status openForWriting(const fs::path& path, std::unique_ptr<WritableFile>* out) override {
-    int fd = -1;
-    if (Status s = openTruncated(path, 0600, &fd); !s.isOk()) return s;
-    *out = std::make_unique<PosixWritableFile>(fd, path);
+    if (::fchmod(fd.get(), 0600) != 0) return posixError(path, errno);  // whatever the umask took away
+    *out = std::make_unique<PosixWritableFile>(fd.release(), path);
     return Status::ok();
   }
 
@@ -293,6 +267,11 @@ class PosixPlatform : public Platform {
     return Status::ok();
   }
 
+  bool samePathIgnoringCase(const fs::path& a, const fs::path& b) override {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    return std::ranges::equal(a.native(), b.native(), [&](char x, char y) { return lower(x) == lower(y); });
+  }
+
   Kind kind() override { return Kind::kPosix; }
 
   LocalTime localTime() override {
@@ -303,6 +282,8 @@ class PosixPlatform : public Platform {
   }
 
   std::optional<fs::path> knownDocumentsFolder() override { return std::nullopt; }
+
+  std::optional<fs::path> systemFolder() override { return std::nullopt; }
 
   Status listFiles(const fs::path& folder, std::vector<FileEntry>* out) override {
     DIR* dir = ::opendir(folder.c_str());
@@ -320,48 +301,6 @@ class PosixPlatform : public Platform {
 
   Status linkFile(const fs::path& target, const fs::path& link) override {
     if (::link(target.c_str(), link.c_str()) != 0) return posixError(link, errno);
-    return Status::ok();
-  }
-
-  Status copyFlushed(const fs::path& from, const fs::path& to) override {
-    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) return posixError(from, errno);
-    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (out.get() < 0) return posixError(to, errno);
-    if (::fchmod(out.get(), 0600) != 0) return posixError(to, errno);
-    std::string buffer(1 << 20, '\0');
-    while (true) {
-      ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return posixError(from, errno);
-      }
-      if (n == 0) break;
-      if (Status s = writeAll(out.get(), std::string_view(buffer.data(), static_cast<std::size_t>(n)), to); !s.isOk())
-        return s;
-    }
-    if (::fsync(out.get()) != 0) return posixError(to, errno);
-    if (out.close() != 0) return posixError(to, errno);
-    return Status::ok();
-  }
-
- private:
-  static Status openTruncated(const fs::path& path, unsigned mode, int* out) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode)));
-    if (fd.get() < 0) return posixError(path, errno);
-    // The file may have existed with other bits; the mode given at creation does not touch those.
-    if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) return posixError(path, errno);
-    *out = fd.release();
-    return Status::ok();
-  }
-
-  static Status writeFile(const fs::path& path, std::string_view bytes, unsigned mode) {
-    int raw = -1;
-    if (Status s = openTruncated(path, mode, &raw); !s.isOk()) return s;
-    Fd fd(raw);
-    if (Status s = writeAll(fd.get(), bytes, path); !s.isOk()) return s;
-    if (::fsync(fd.get()) != 0) return posixError(path, errno);
-    if (fd.close() != 0) return posixError(path, errno);
     return Status::ok();
   }
 };

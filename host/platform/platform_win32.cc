@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -235,39 +236,8 @@ class Win32Platform : public Platform {
     return Status::ok();
   }
 
-  Status readFile(const fs::path& path, std::string* out) override {
-    Handle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return win32Error(path, ::GetLastError());
-    std::string bytes;
-    LARGE_INTEGER size;
-    if (::GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
-    char buffer[65536];
-    while (true) {
-      DWORD n = 0;
-      if (!::ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr)) return win32Error(path, ::GetLastError());
-      if (n == 0) break;
-      bytes.append(buffer, n);
-    }
-    *out = std::move(bytes);
-    return Status::ok();
-  }
-
-  Status writeFlushed(const fs::path& path, std::string_view bytes) override {
-    Handle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return win32Error(path, ::GetLastError());
-    while (!bytes.empty()) {
-      DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-      DWORD n = 0;
-      if (!::WriteFile(file.get(), bytes.data(), chunk, &n, nullptr)) return win32Error(path, ::GetLastError());
-      bytes.remove_prefix(n);
-    }
-    if (!::FlushFileBuffers(file.get())) return win32Error(path, ::GetLastError());
-    return Status::ok();
-  }
-
-  Status openForWriting(const fs::path& path, std::unique_ptr<WritableFile>* out) override {
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  Status createNew(const fs::path& path, std::unique_ptr<WritableFile>* out) override {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return win32Error(path, ::GetLastError());
     *out = std::make_unique<Win32WritableFile>(h, path);
     return Status::ok();
@@ -302,13 +272,14 @@ class Win32Platform : public Platform {
 
   Status startProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& workingFolder,
                       bool wait) override {
+    if (!program.is_absolute()) return Status::notFound(narrow(program.native()) + ": not a full path");
     std::wstring line = widen(windowsCommandLine(narrow(program.native()), args));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    // With no application name CreateProcessW finds a bare name such as "rundll32" the way the
-    // shell does. Default creation flags: a console program such as PowerShell shows its console.
-    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    // The program by its full path, so nothing is looked for in our own folder. Default creation
+    // flags: a console program such as PowerShell shows its console.
+    if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                           workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process))
       return win32Error(program, ::GetLastError());
     Handle processHandle(process.hProcess), threadHandle(process.hThread);
@@ -319,6 +290,15 @@ class Win32Platform : public Platform {
     if (!::GetExitCodeProcess(process.hProcess, &code)) return win32Error(program, ::GetLastError());
     if (code != 0) return Status::ioError(narrow(program.native()) + ": exit status " + std::to_string(code));
     return Status::ok();
+  }
+
+  bool samePathIgnoringCase(const fs::path& a, const fs::path& b) override {
+    const std::wstring& x = a.native();
+    const std::wstring& y = b.native();
+    if (x.size() > INT_MAX || y.size() > INT_MAX) return false;
+    // The ordinal comparison that the file system itself uses for names, with its case table.
+    return ::CompareStringOrdinal(x.c_str(), static_cast<int>(x.size()), y.c_str(), static_cast<int>(y.size()), TRUE) ==
+           CSTR_EQUAL;
   }
 
   Kind kind() override { return Kind::kWindows; }
@@ -336,6 +316,13 @@ class Win32Platform : public Platform {
     if (SUCCEEDED(hr) && path && *path) folder = fs::path(path);
     ::CoTaskMemFree(path);  // owed even when the call failed
     return folder;
+  }
+
+  std::optional<fs::path> systemFolder() override {
+    wchar_t buffer[MAX_PATH + 1];
+    UINT n = ::GetSystemDirectoryW(buffer, MAX_PATH + 1);
+    if (n == 0 || n > MAX_PATH) return std::nullopt;
+    return fs::path(std::wstring(buffer, n));
   }
 
   Status listFiles(const fs::path& folder, std::vector<FileEntry>* out) override {
@@ -357,29 +344,6 @@ class Win32Platform : public Platform {
 
   Status linkFile(const fs::path& target, const fs::path& link) override {
     if (!::CreateHardLinkW(link.c_str(), target.c_str(), nullptr)) return win32Error(link, ::GetLastError());
-    return Status::ok();
-  }
-
-  Status copyFlushed(const fs::path& from, const fs::path& to) override {
-    Handle in(::CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!in.valid()) return win32Error(from, ::GetLastError());
-    Handle out(::CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out.valid()) return win32Error(to, ::GetLastError());
-    std::string buffer(1 << 20, '\0');
-    while (true) {
-      DWORD n = 0;
-      if (!::ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr))
-        return win32Error(from, ::GetLastError());
-      if (n == 0) break;
-      for (DWORD done = 0; done < n;) {
-        DWORD written = 0;
-        if (!::WriteFile(out.get(), buffer.data() + done, n - done, &written, nullptr))
-          return win32Error(to, ::GetLastError());
-        done += written;
-      }
-    }
-    if (!::FlushFileBuffers(out.get())) return win32Error(to, ::GetLastError());
     return Status::ok();
   }
 };

@@ -4,7 +4,7 @@ import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { seed } from '../../client/logic/document.js';
+import { seed } from '../../client/logic/demo.js';
 import { Host, launchBrowser, openSignedIn } from './harness.mjs';
 import { waitFor } from '../integration/support.mjs';
 import { ShellPage } from './pages/shell.mjs';

@@ -1,15 +1,14 @@
-// The chick purchases page against the real host: the list with its dues, a purchase added, edited and
-// deleted, checked on the stored document, and the form opened over another page by the quick button.
+// The chick purchases page against the real host: the list with its dues, and the form opened over another
+// page by the quick button. Adding, editing and deleting a purchase is in records.test.mjs.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Host, launchBrowser, openSignedIn } from './harness.mjs';
 import { ChicksPage } from './pages/chicks.mjs';
 import { DashboardPage } from './pages/dashboard.mjs';
 import { ShellPage } from './pages/shell.mjs';
-import { dialogClosed, fillForm, storeAndReload, storedWhen, submitForm } from './pages/records.mjs';
+import { fillForm, storedWhen, submitForm } from './pages/records.mjs';
 
 const NOW = new Date('2026-09-24T10:00:00Z');
-const MARKUP = '<img src=x onerror=window.__xss=1>';
 
 describe('chick purchases page', () => {
   let host, browser, page, chicks, shell;
@@ -49,58 +48,6 @@ describe('chick purchases page', () => {
       '৳ ২০,০০০',
     ]);
     assert.equal(await chicks.rows.count(), 2);
-  });
-
-  test('a purchase is added, edited and deleted through the form and the stored document', async () => {
-    await chicks.openNew();
-    assert.equal(await page.locator('#modalTitle').innerText(), 'বাচ্চা ক্রয়');
-    const proposed = {};
-    for (const name of ['date', 'batchId', 'supplierId', 'birds', 'rate', 'paid', 'note']) {
-      proposed[name] = await chicks.field(name).inputValue();
-    }
-    assert.deepEqual(proposed, { date: '2026-09-24', batchId: 'B-1', supplierId: 'SP-1', birds: '500', rate: '0', paid: '0', note: '' });
-    await fillForm(page, { batchId: 'B-2', supplierId: 'SP-2', birds: '1000', rate: '70', paid: '50000', note: MARKUP });
-    await submitForm(page);
-    let doc = await storedWhen(host, (d) => d.chickPurchases.length === 3);
-    await dialogClosed(page);
-    const { id, ...added } = doc.chickPurchases[0];
-    assert.match(id, /^CP-[0-9a-z]+-[0-9a-z]{5}$/);
-    assert.deepEqual(added, {
-      date: '2026-09-24',
-      batchId: 'B-2',
-      batch: 'LY-2607-A',
-      supplierId: 'SP-2',
-      supplier: 'নূর ফিড এজেন্সি',
-      birds: 1000,
-      rate: 70,
-      total: 70000,
-      paid: 50000,
-      note: MARKUP,
-    });
-    // Buying chicks is money owed, not birds: the batch keeps the birds it was placed with.
-    assert.equal(doc.batches.find((b) => b.id === 'B-2').initialBirds, 800);
-    assert.deepEqual((await chicks.cells(chicks.rows.first())).slice(1, 3), ['LY-2607-A', 'নূর ফিড এজেন্সি']);
-
-    // A stored copy holding markup shows as text; an edit keeps the fields the form does not show and the
-    // record's place, and takes the copies afresh.
-    doc.chickPurchases[0] = { ...doc.chickPurchases[0], supplier: MARKUP, invoiceNo: 'H-17' };
-    await storeAndReload(page, doc);
-    await chicks.open();
-    const edited = chicks.rows.first();
-    assert.equal((await chicks.cells(edited))[2], MARKUP);
-    await chicks.edit(edited, { paid: '80000' });
-    doc = await storedWhen(host, (d) => d.chickPurchases[0].paid === 80000);
-    await dialogClosed(page);
-    assert.deepEqual(doc.chickPurchases[0], { ...added, id, paid: 80000, invoiceNo: 'H-17' });
-    assert.deepEqual(doc.chickPurchases.map((p) => p.id), [id, 'CP-1', 'CP-2']);
-    // Paid above the total: the due shows below zero.
-    assert.equal((await chicks.cells(chicks.rows.first()))[7], '৳ -১০,০০০');
-
-    await chicks.remove(chicks.rows.first());
-    doc = await storedWhen(host, (d) => d.chickPurchases.length === 2);
-    assert.deepEqual(doc.chickPurchases.map((p) => p.id), ['CP-1', 'CP-2']);
-    await page.locator('#chickTable tbody tr').nth(2).waitFor({ state: 'detached' });
-    assert.equal(await page.evaluate(() => window.__xss), undefined);
   });
 
   test('the quick button opens the form over the dashboard, which is drawn again after the save', async () => {

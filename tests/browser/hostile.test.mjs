@@ -8,7 +8,8 @@ import { Host, launchBrowser, openApp, registerAndSignIn, waitForShell } from '.
 import { ShellPage } from './pages/shell.mjs';
 import { SalesPage, stubPrint } from './pages/sales.mjs';
 import { storeAndReload } from './pages/records.mjs';
-import { COLLECTIONS, seed } from '../../client/logic/document.js';
+import { COLLECTIONS } from '../../client/logic/document.js';
+import { seed } from '../../client/logic/demo.js';
 
 const NOW = new Date('2026-09-24T10:00:00Z');
 

@@ -2,7 +2,7 @@
 // and the edge cases of the batch table, and the printout. The browser's clock is fixed, so ages are known.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { seed } from '../../client/logic/document.js';
+import { seed } from '../../client/logic/demo.js';
 import { Host, launchBrowser, openSignedIn } from './harness.mjs';
 import { ReportsPage } from './pages/reports.mjs';
 import { storeAndReload } from './pages/records.mjs';

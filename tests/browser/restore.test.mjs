@@ -9,7 +9,7 @@ import path from 'node:path';
 import { Host, launchBrowser, openSignedIn } from './harness.mjs';
 import { ShellPage } from './pages/shell.mjs';
 import { storeAndReload } from './pages/records.mjs';
-import { seed } from '../../client/logic/document.js';
+import { seed } from '../../client/logic/demo.js';
 
 const REFUSED = 'ব্যাকআপ ফাইল সঠিক নয়';
 const FARM_NAME = 'পাহাড়ি খামার';

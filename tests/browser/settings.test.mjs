@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { seed } from '../../client/logic/document.js';
+import { seed } from '../../client/logic/demo.js';
 import { APP_URL, Host, launchBrowser, openSignedIn, waitForShell } from './harness.mjs';
 import { ShellPage } from './pages/shell.mjs';
 import { SettingsPage } from './pages/settings.mjs';

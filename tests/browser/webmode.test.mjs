@@ -3,7 +3,17 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { Host, launchBrowser, registerAndSignIn, signIn, waitForShell, recordWorkerRegistrations, DEMO_ACCOUNT, ORIGIN } from './harness.mjs';
+import {
+  Host,
+  launchBrowser,
+  registerAndSignIn,
+  signIn,
+  waitForShell,
+  recordWorkerRegistrations,
+  APP_URL,
+  DEMO_ACCOUNT,
+  ORIGIN,
+} from './harness.mjs';
 import { ShedsPage } from './pages/sheds.mjs';
 import { dialogClosed } from './pages/records.mjs';
 import { ShellPage } from './pages/shell.mjs';
@@ -42,6 +52,29 @@ const readIndexedDB = () =>
       get.onerror = () => reject(get.error);
     };
   });
+
+/** An init script: the browser answers `granted` when the page asks it to keep the site's data, and counts the asks. */
+const answerPersist = (granted) => {
+  window.__persistAsked = 0;
+  Object.defineProperty(navigator.storage, 'persist', {
+    value: async () => {
+      window.__persistAsked += 1;
+      return granted;
+    },
+  });
+};
+
+/** A fresh profile on `url` whose browser answers `granted` to the page's request to keep its data. */
+async function openWithPersist(browser, url, granted) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 780 } });
+  await context.addInitScript(answerPersist, granted);
+  const page = await context.newPage();
+  await page.goto(url);
+  await waitForShell(page);
+  return { context, page };
+}
+
+const reminderShown = (page) => page.locator('#toast:not(.hidden)', { hasText: 'ব্যাকআপ' }).isVisible();
 
 describe('web mode', () => {
   let host, server, browser, context, page, shell;
@@ -142,5 +175,43 @@ describe('web mode', () => {
     assert.equal(await bareShell.toastSays('IndexedDB unavailable'), true);
     assert.equal(await bareShell.modal.isVisible(), true);
     await bare.close();
+  });
+
+  test("asks the browser to keep the farm and shows its answer beside the storage note", async () => {
+    for (const [granted, answer] of [
+      [true, 'স্থায়ী সংরক্ষণ: হ্যাঁ'],
+      [false, 'স্থায়ী সংরক্ষণ: না'],
+    ]) {
+      const { context: ctx, page: p } = await openWithPersist(browser, WEB_URL, granted);
+      await p.locator('#persistNote', { hasText: answer }).waitFor();
+      assert.equal(await p.textContent('#persistNote'), answer);
+      assert.equal(await p.evaluate(() => window.__persistAsked), 1);
+      const note = await p.locator('#storageNote').innerText();
+      assert.match(note, /^ডেটা স্টোরেজ\nWeb\/PWA: সব ফার্ম ডেটা এই ব্রাউজারের IndexedDB-তে থাকবে।/);
+      assert.match(note, /সার্ভারে ফার্ম ডেটা: NONE$/);
+      assert.equal(await reminderShown(p), !granted, 'a backup reminder only when the browser may clear the farm');
+      await ctx.close();
+    }
+    const { context: desktop, page: d } = await openWithPersist(browser, APP_URL, false);
+    await d.locator('#storageNote', { hasText: 'Desktop app' }).waitFor();
+    assert.equal(await d.locator('#persistNote').count(), 0, 'the program keeps the farm in its own file');
+    assert.equal(await d.evaluate(() => window.__persistAsked), 0);
+    await desktop.close();
+  });
+
+  test('a browser that may clear the farm reminds of a backup once a day', async () => {
+    const { context: ctx, page: p } = await openWithPersist(browser, WEB_URL, false);
+    const startUp = async () => {
+      await p.reload();
+      await waitForShell(p);
+      await p.locator('#persistNote', { hasText: 'না' }).waitFor(); // the reminder, if any, comes with it
+      return reminderShown(p);
+    };
+    await p.locator('#persistNote', { hasText: 'না' }).waitFor();
+    assert.equal(await reminderShown(p), true, 'the first start of the day');
+    assert.equal(await startUp(), false, 'a second start on the same day');
+    await p.clock.setFixedTime(Date.now() + 24 * 3600 * 1000);
+    assert.equal(await startUp(), true, 'the next day');
+    await ctx.close();
   });
 });

@@ -6,6 +6,7 @@ import { Host, launchBrowser, registerAndSignIn, signIn, waitForShell, APP_URL }
 import { ShedsPage } from './pages/sheds.mjs';
 import { SettingsPage } from './pages/settings.mjs';
 import { dialogClosed, fillForm, storedWhen, submitForm } from './pages/records.mjs';
+import { waitFor } from '../integration/support.mjs';
 
 /** Another window of the same profile, signed in with the account the first one registered. */
 async function secondWindow(context) {
@@ -17,6 +18,39 @@ async function secondWindow(context) {
 }
 
 const shedNames = (doc) => doc.sheds.map((s) => s.name);
+
+/**
+ * Holds the next save of the farm from each of `pages` in the browser until `release()`, which lets them all go
+ * at once: two saves made from the same farm then reach the host together, before either window hears of
+ * the other's. Later saves pass.
+ */
+async function holdNextSaves(pages) {
+  let release;
+  const released = new Promise((resolve) => (release = resolve));
+  const held = [];
+  for (const page of pages) {
+    let holding = true;
+    await page.route('**/api/state', async (route) => {
+      if (!holding || route.request().method() !== 'POST') return route.fallback();
+      holding = false;
+      held.push(route);
+      await released;
+      await route.fallback();
+    });
+  }
+  return { held, release };
+}
+
+/** Starts recording every toast the page shows, as [text, is an error]. */
+function recordToasts(page) {
+  return page.evaluate(() => {
+    window.__toasts = [];
+    const toast = document.getElementById('toast');
+    new MutationObserver(() => {
+      if (!toast.classList.contains('hidden')) window.__toasts.push([toast.textContent, toast.classList.contains('error')]);
+    }).observe(toast, { attributes: true, childList: true, characterData: true, subtree: true });
+  });
+}
 
 describe('two windows on one farm', () => {
   let host, browser, context, first, second;
@@ -96,5 +130,30 @@ describe('two windows on one farm', () => {
     await settings.save();
     const doc = await storedWhen(host, (d) => d.settings.businessName === 'নতুন নামের খামার', 'the new name');
     assert.equal(doc.expenses[0].title, 'জেনারেটর');
+  });
+
+  test('two saves made from the same farm and sent at the same moment both land', async () => {
+    for (const page of [first, second]) await new ShedsPage(page).open();
+    const names = ['বাম শেড', 'ডান শেড'];
+    const saves = await holdNextSaves([first, second]);
+    for (const [i, page] of [first, second].entries()) {
+      await recordToasts(page);
+      await page.locator('#addShed').click();
+      await fillForm(page, { name: names[i] });
+      await submitForm(page);
+    }
+    await waitFor(() => saves.held.length === 2, 'both saves held in the browser');
+    saves.release();
+
+    for (const page of [first, second]) {
+      await dialogClosed(page);
+      assert.deepEqual(await page.evaluate(() => window.__toasts), [['তথ্য সংরক্ষণ হয়েছে', false]]);
+    }
+    const doc = await storedWhen(host, (d) => names.every((n) => shedNames(d).includes(n)), 'both sheds');
+    assert.equal(new Set(doc.sheds.map((s) => s.id)).size, doc.sheds.length, 'no shed stored twice');
+    for (const page of [first, second]) {
+      for (const name of names) await new ShedsPage(page).row(name).waitFor();
+      await page.unroute('**/api/state');
+    }
   });
 });

@@ -1,13 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { seed } from '../../client/logic/document.js';
-import {
-  batchCard,
-  batchDefaults,
-  batchRecord,
-  batchTagClass,
-  BATCH_PLACEHOLDER_PHOTO,
-} from '../../client/logic/batches.js';
+import { seed } from '../../client/logic/demo.js';
+import { batchCard, batchDefaults, batchRecord, BATCH_PLACEHOLDER_PHOTO } from '../../client/logic/batches.js';
+import { BATCH_FINISHED, BATCH_STATUSES } from '../../client/logic/document.js';
 import { farm, batch, daily, formOf } from './farm-fixture.js';
 
 test('batchCard figures on the demo farm', () => {
@@ -40,15 +35,17 @@ test('batchCard edge cases: no birds, future or missing start, finished, stored 
   assert.deepEqual([at(sold).live, at(sold).deaths, at(sold).rate], [0, 65, '6.50']);
 });
 
-test('batchTagClass by status', () => {
-  for (const [status, want] of [
-    ['চলমান', 'ok'],
-    ['বিক্রয়ের জন্য প্রস্তুত', 'warn'],
-    ['শেষ', 'bad'],
-    ['স্থগিত', 'warn'],
-    ['constructor', 'warn'],
-  ]) {
-    assert.equal(batchTagClass(status), want, status);
+test('a card is green for a new batch, red only once finished, and amber for any other status', () => {
+  const card = (status) => batchCard(farm(), batch('SH1', 100, status), '2026-09-24');
+  const fresh = card(batchDefaults(farm()).status);
+  assert.deepEqual([fresh.tag, fresh.finished], ['ok', false]);
+  for (const status of BATCH_STATUSES.filter((s) => s !== batchDefaults(farm()).status)) {
+    const { tag, finished } = card(status);
+    assert.deepEqual([tag, finished], status === BATCH_FINISHED ? ['bad', true] : ['warn', false], status);
+  }
+  // A status the form does not offer, as another program or an old backup may have stored it.
+  for (const status of ['শেষ ', '', 'constructor']) {
+    assert.deepEqual([card(status).tag, card(status).finished], ['warn', false], status);
   }
 });
 
@@ -63,9 +60,9 @@ test('batchDefaults take the first shed, or none', () => {
   assert.deepEqual([none.shedId, none.shed], ['', '']);
 });
 
-test('batchRecord copies the chosen shed name and keeps fields the form does not show', () => {
+test('batchRecord copies the chosen shed name, empty when the shed is gone, and reads the numbers', () => {
   const doc = farm({ sheds: [{ id: 'SH-1', name: 'উত্তর' }] });
-  const old = { ...batchDefaults(doc, '2026-09-01'), id: 'B-7', batchNo: 'old', photo: 'data:old', vaccinated: true };
+  const old = { ...batchDefaults(doc, '2026-09-01'), id: 'B-7', batchNo: 'old', photo: 'data:old' };
   const values = {
     batchNo: 'BR-1 ',
     shedId: 'SH-1',
@@ -87,7 +84,6 @@ test('batchRecord copies the chosen shed name and keeps fields the form does not
     buyRate: 0,
     targetDays: 60.5,
     photo: 'data:old',
-    vaccinated: true,
   });
   const gone = batchRecord(doc, old, formOf({ ...values, shedId: 'SH-deleted' }), 'B-7', '');
   assert.deepEqual([gone.shedId, gone.shed, gone.photo], ['SH-deleted', '', '']);

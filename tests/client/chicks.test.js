@@ -33,9 +33,9 @@ test('a new purchase stores birds × rate as its total, the copies of batch and 
   assert.deepEqual([blank.birds, blank.total, blank.paid], [0, 0, 0]);
 });
 
-test('editing keeps unknown fields and recomputes the total; copies are empty when the records are gone', () => {
+test('an edit recomputes the total; the copies are empty when the records are gone', () => {
   const doc = farm({ batches: [], suppliers: [] });
-  const old = { id: 'CP-1', date: '2026-07-10', batchId: 'B-gone', batch: 'LY-1', supplierId: 'SP-gone', supplier: 'পুরনো', birds: 800, rate: 95, total: 76000, paid: 60000, note: '', invoiceNo: 'H-17', extra: { grade: 'A' } };
+  const old = { id: 'CP-1', date: '2026-07-10', batchId: 'B-gone', batch: 'LY-1', supplierId: 'SP-gone', supplier: 'পুরনো', birds: 800, rate: 95, total: 76000, paid: 60000, note: '' };
   const form = formOf({ date: '2026-07-11', batchId: 'B-gone', supplierId: 'SP-gone', birds: '810', rate: '95', paid: '76950', note: 'x' });
   assert.deepEqual(chickRecord(doc, old, form, 'CP-1'), {
     ...old,

@@ -36,7 +36,7 @@ test('rows keep stored order and the stored batch, tag by the farm\'s limit and 
   );
 });
 
-test('a saved entry converts every figure, copies the batch number and keeps unknown fields', () => {
+test('a saved entry converts every figure and copies the batch number, empty when the batch is gone', () => {
   const flock = batch('SH1', 1000);
   const doc = farm({ batches: [flock] });
   const values = { date: '2026-09-24', batchId: flock.id, mortality: '2', cull: '', avgWeight: '1.24', feedKg: '98', waterLitres: '190.5', temp: '-1', note: 'স্বাভাবিক' };
@@ -53,9 +53,9 @@ test('a saved entry converts every figure, copies the batch number and keeps unk
     ['temp', -1],
     ['note', 'স্বাভাবিক'],
   ]);
-  const old = { id: 'D-1', date: '2026-09-23', batchId: 'B-gone', batch: 'OLD', mortality: 4, vet: 'ডা. করিম' };
+  const old = { id: 'D-1', date: '2026-09-23', batchId: 'B-gone', batch: 'OLD', mortality: 4 };
   const edited = dailyRecord(doc, old, formOf({ ...values, batchId: 'B-gone', date: '' }), 'D-1');
-  assert.deepEqual([edited.id, edited.vet, edited.batchId, edited.batch, edited.date], ['D-1', 'ডা. করিম', 'B-gone', '', '']);
+  assert.deepEqual([edited.id, edited.batchId, edited.batch, edited.date], ['D-1', 'B-gone', '', '']);
 });
 
 test('a new entry proposes today, the first batch or none, nothing lost and 28 °C', () => {

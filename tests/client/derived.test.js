@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { seed, normalize } from '../../client/logic/document.js';
+import { normalize } from '../../client/logic/document.js';
+import { seed } from '../../client/logic/demo.js';
 import { farmFigures } from '../../client/logic/derived.js';
 
 // Each lookup makes the figures afresh, as a page does after every change.

@@ -1,8 +1,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import * as documentModule from '../../client/logic/document.js';
+import * as demoModule from '../../client/logic/demo.js';
 
-const { seed, normalize, isBackup, COLLECTIONS, PREFIX } = documentModule;
+const { normalize, isFarm, COLLECTIONS, PREFIX } = documentModule;
+const { seed } = demoModule;
 
 test('seed lays out version, settings and the sixteen collections in order', () => {
   const doc = seed();
@@ -132,11 +134,13 @@ test('stored and offered texts spell য়, ড় and ঢ় as single letters', () => 
   };
   walk(seed(), 'seed');
   walk(documentModule, 'export');
+  walk(demoModule, 'demo');
   assert.ok(texts.some(([, s]) => s.includes('\u09df')), 'the demo spells য় somewhere');
   for (const [path, s] of texts) assert.doesNotMatch(s, /[\u09a1\u09a2\u09af]\u09bc/, path);
 });
 
-test('a backup is taken only as a farm: settings an object, batches a list, and only records in its lists', () => {
+// The same rule judges a stored farm at start-up and a backup file at restore.
+test('a document is a farm only with a settings object, a batches list and only records in its lists', () => {
   const farm = (extra) => ({ settings: { businessName: 'x' }, batches: [], ...extra });
   for (const [what, doc, taken] of [
     ['a demo farm', seed(), true],
@@ -154,6 +158,6 @@ test('a backup is taken only as a farm: settings an object, batches a list, and 
     ['a text among the sales', farm({ sales: [{ id: 'S-1' }, 'S-2'] }), false],
     ['a list among the expenses', farm({ expenses: [[]] }), false],
   ]) {
-    assert.equal(isBackup(doc), taken, what);
+    assert.equal(isFarm(doc), taken, what);
   }
 });

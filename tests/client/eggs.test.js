@@ -30,8 +30,8 @@ test('a saved record stores the saleable eggs, never below 0, and the batch numb
   ]);
 });
 
-test('editing keeps unknown fields; the batch copy is empty when the batch is gone', () => {
-  const old = { ...egg('E-1', 'B-gone', 552), batch: 'LY-OLD', tray: 18 };
+test('an edit works the saleable eggs out afresh; the batch copy is empty when the batch is gone', () => {
+  const old = { ...egg('E-1', 'B-gone', 552), batch: 'LY-OLD' };
   const rec = eggRecord(farm(), old, formOf({ date: '2026-09-25', batchId: 'B-gone', total: '30', broken: '31', note: '' }), 'E-1');
   assert.deepEqual(rec, { ...old, date: '2026-09-25', batch: '', total: 30, broken: 31, saleable: 0, note: '' });
 });

@@ -25,8 +25,8 @@ test('rows keep stored order and show a dash for no note', () => {
   assert.deepEqual(rows.map((r) => [r.amount, r.note]), [[5, 'মিটার'], [6, '—'], [7, '—']]);
 });
 
-test('an expense record keeps fields the form does not show; empty and zero are saved unchecked', () => {
-  const old = { id: 'X-1', date: '2026-09-01', category: 'বিদ্যুৎ', title: 'বিল', amount: 1450, note: '', meter: 'M-9' };
+test('an expense is saved unchecked: an empty description and an empty amount as 0', () => {
+  const old = { id: 'X-1', date: '2026-09-01', category: 'বিদ্যুৎ', title: 'বিল', amount: 1450, note: '' };
   const values = { date: DAY, category: 'ভাড়া', title: '', amount: '', note: ' n ' };
   assert.deepEqual(expenseRecord(old, formOf(values), 'X-1'), { ...old, ...values, amount: 0 });
   const fresh = expenseRecord(undefined, formOf({ ...expenseDefaults(DAY), amount: '12.75' }), 'X-new');

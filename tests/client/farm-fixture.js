@@ -1,5 +1,6 @@
 // Tiny builders for farm documents in the page-logic tests.
-import { COLLECTIONS, seed } from '../../client/logic/document.js';
+import { COLLECTIONS } from '../../client/logic/document.js';
+import { seed } from '../../client/logic/demo.js';
 
 /** An empty farm with the demo settings, overlaid by the given collections and settings. */
 export function farm(parts = {}, settings = {}) {

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { seed } from '../../client/logic/document.js';
+import { seed } from '../../client/logic/demo.js';
 import { fmtDate } from '../../client/logic/format.js';
 import {
   feedCards,
@@ -60,7 +60,7 @@ test('the recent feed lists show the newest eight in kilograms, purchases with t
   });
 });
 
-test('a feed item keeps the fields its form does not show and reads its numbers with num', () => {
+test('a feed item reads its numbers with num and keeps its texts as typed', () => {
   const old = {
     id: 'F-1',
     name: 'পুরনো',
@@ -69,7 +69,6 @@ test('a feed item keeps the fields its form does not show and reads its numbers 
     openingStock: 5,
     minStock: 9,
     note: '',
-    bagKg: 50,
   };
   const values = { name: ' গ্রোয়ার ', brand: '', unit: 'টন', openingStock: '2.5', minStock: '', note: 'n' };
   assert.deepEqual(feedItemRecord(old, formOf(values), 'F-1'), {
@@ -77,7 +76,6 @@ test('a feed item keeps the fields its form does not show and reads its numbers 
     id: 'F-1',
     openingStock: 2.5,
     minStock: 0,
-    bagKg: 50,
   });
   const fresh = feedItemRecord(undefined, formOf(feedItemDefaults()), 'F-new');
   assert.deepEqual(fresh, { id: 'F-new', name: '', brand: '', unit: 'কেজি', openingStock: 0, minStock: 100, note: '' });

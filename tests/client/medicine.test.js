@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { seed } from '../../client/logic/document.js';
+import { seed } from '../../client/logic/demo.js';
 import { fmtDate } from '../../client/logic/format.js';
 import {
   medicineCards,
@@ -63,7 +63,7 @@ test('the recent medicine lists show quantities without unit or money', () => {
   ]);
 });
 
-test('a medicine keeps the fields its form does not show; the expiry stays as entered', () => {
+test('a medicine reads its numbers with num; the expiry stays as entered, empty when none', () => {
   const old = {
     id: 'M-1',
     name: 'ND',
@@ -73,7 +73,6 @@ test('a medicine keeps the fields its form does not show; the expiry stays as en
     minStock: 1,
     expiry: '2026-12-31',
     note: '',
-    batchNo: 'L-77',
   };
   const values = {
     name: 'IB',
@@ -89,7 +88,6 @@ test('a medicine keeps the fields its form does not show; the expiry stays as en
     id: 'M-1',
     openingStock: 0,
     minStock: 7.5,
-    batchNo: 'L-77',
   });
   assert.deepEqual(medicineItemRecord(undefined, formOf(medicineItemDefaults()), 'M-new'), {
     id: 'M-new',

@@ -8,7 +8,7 @@ import {
   supplierRecord,
   supplierRows,
 } from '../../client/logic/parties.js';
-import { seed } from '../../client/logic/document.js';
+import { seed } from '../../client/logic/demo.js';
 import { farm, formOf } from './farm-fixture.js';
 
 const sale = (customerId, total, paid) => ({ id: `S-${customerId}-${total}`, customerId, total, paid });
@@ -76,20 +76,20 @@ test('the demo farm lists its parties with the totals bought and the dues', () =
   assert.deepEqual(supplierRows(doc).map((r) => [r.id, r.due]), [['SP-1', 36000], ['SP-2', 12700], ['SP-3', 0]]);
 });
 
-test('party records keep text as typed and fields the form does not show', () => {
+test('party records keep text as typed; a new one starts from the defaults', () => {
   for (const [name, record, defaults, old, values] of [
     [
       'customer',
       customerRecord,
       customerDefaults,
-      { id: 'C-1', name: 'পুরনো', phone: '1', address: 'a', note: '', tin: '42', tags: ['পাইকার'] },
+      { id: 'C-1', name: 'পুরনো', phone: '1', address: 'a', note: '' },
       { name: ' <b>নাম</b> ', phone: 'কল দিন', address: '', note: 'x' },
     ],
     [
       'supplier',
       supplierRecord,
       supplierDefaults,
-      { id: 'SP-1', name: 'পুরনো', phone: '', address: '', type: 'ফিড', note: '', bank: { ac: '9' } },
+      { id: 'SP-1', name: 'পুরনো', phone: '', address: '', type: 'ফিড', note: '' },
       { name: '', type: 'সরঞ্জাম', phone: '018', address: 'ঢাকা', note: '' },
     ],
   ]) {

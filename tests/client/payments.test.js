@@ -37,7 +37,7 @@ test('the party list offers every customer, then every supplier, and opens on th
   assert.equal(chosenParty(partyChoices(onlySuppliers), start.type, start.partyId), 'supplier:SP-1');
 });
 
-test('a payment stores the type, the party and its current name, and keeps fields the form does not show', () => {
+test('a payment stores the type, the party and its current name', () => {
   const doc = farm({ customers, suppliers });
   const values = { date: '2026-09-24', partyKey: 'supplier:SP-1', amount: '1500.5', method: 'বিকাশ', note: '<i>x</i>' };
   assert.deepEqual(paymentRecord(doc, undefined, formOf(values), 'P-new'), {
@@ -51,7 +51,7 @@ test('a payment stores the type, the party and its current name, and keeps field
     note: '<i>x</i>',
   });
   // An edit onto another party takes that party's name as it is now; an empty amount is 0.
-  const old = { id: 'P-1', date: '2026-01-01', type: 'supplier', partyId: 'SP-1', party: 'পুরনো নাম', amount: 9, method: 'নগদ', note: '', receipt: 'R-7' };
+  const old = { id: 'P-1', date: '2026-01-01', type: 'supplier', partyId: 'SP-1', party: 'পুরনো নাম', amount: 9, method: 'নগদ', note: '' };
   const edited = paymentRecord(doc, old, formOf({ ...values, partyKey: 'customer:C-2', amount: '' }), 'P-1');
   assert.deepEqual(edited, { ...old, date: '2026-09-24', type: 'customer', partyId: 'C-2', party: 'করিম', amount: 0, method: 'বিকাশ', note: '<i>x</i>' });
 });

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { seed } from '../../client/logic/document.js';
+import { seed } from '../../client/logic/demo.js';
 import { dashboardFigures } from '../../client/logic/dashboard.js';
 import { batchPerformance, reportFigures } from '../../client/logic/reports.js';
 import { farm, batch, daily } from './farm-fixture.js';

@@ -12,7 +12,7 @@ import {
   salesCSV,
 } from '../../client/logic/sales.js';
 import { farmFigures } from '../../client/logic/derived.js';
-import { seed } from '../../client/logic/document.js';
+import { seed } from '../../client/logic/demo.js';
 import { farm, batch, formOf } from './farm-fixture.js';
 
 const LIVE = 'লাইভ মুরগী';
@@ -152,7 +152,7 @@ test('a live-bird sale must fit its batch, an egg sale the farm\'s eggs; an edit
   }
 });
 
-test('a saved sale computes its total unrounded, copies batch and customer, and an edit keeps other fields', () => {
+test('a saved sale computes its total unrounded and copies batch and customer, empty when they are gone', () => {
   const doc = seed();
   const values = { invoice: 'PF-0003', date: '2026-09-24', category: EGGS, batchId: '', customerId: 'C-2', quantity: '0.1', unit: 'ট্রে', rate: '3', paid: '', note: MARKUP };
   const rec = saleRecord(doc, undefined, formOf(values), 'S-new');
@@ -174,7 +174,7 @@ test('a saved sale computes its total unrounded, copies batch and customer, and 
   ]);
 
   // No customer exists any more (a select without options is left out of the form) and the batch is gone.
-  const old = { ...doc.sales[1], batchId: 'B-gone', vat: 5, extra: { truck: 'ঢাকা-১২' } };
+  const old = { ...doc.sales[1], batchId: 'B-gone' };
   const edit = { ...values, invoice: 'PF-0002', category: LIVE, batchId: 'B-gone', quantity: '20', rate: '420', paid: '9000' };
   delete edit.customerId;
   const edited = saleRecord({ ...doc, customers: [] }, old, formOf(edit), old.id);
@@ -216,5 +216,13 @@ test('the invoice page holds the nine lines and the farm\'s details, every value
   const plain = invoicePage({ ...hostile, batch: '' }, { ...settings, invoiceNote: '' }, 'logo.png');
   assert.doesNotMatch(plain, /class="note"/);
   assert.match(plain, /<tr><th>ব্যাচ<\/th><td>—<\/td><\/tr>/);
-  assert.match(plain, /<script>setTimeout\(function \(\) \{ window\.print\(\); \}, 350\);<\/script>\s*<\/body><\/html>$/);
+
+  // The page opens the print dialog by itself, 0.35 s after it is written, so that its logo can load first.
+  const [, script] = plain.match(/<script>([\s\S]*?)<\/script>/);
+  const timers = [];
+  let printed = 0;
+  new Function('window', 'setTimeout', script)({ print: () => (printed += 1) }, (fn, ms) => timers.push([fn, ms]));
+  assert.deepEqual([printed, timers.map(([, ms]) => ms)], [0, [350]]);
+  timers[0][0]();
+  assert.equal(printed, 1);
 });

@@ -1,13 +1,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { seed } from '../../client/logic/document.js';
+import { seed } from '../../client/logic/demo.js';
 import { SETTINGS_FIELDS, logoChoice, settingsRecord } from '../../client/logic/settings.js';
 import { state, setState } from '../../client/app/state.js';
 import { commit } from '../../client/app/farm.js';
 import { formOf } from './farm-fixture.js';
 
-test('a save trims every text, reads the limits as numbers and keeps keys the page does not know', () => {
-  const stored = { ...seed().settings, logo: 'data:image/jpeg;base64,AAA', theme: 'dark' };
+test('a save trims every text and reads the limits as numbers', () => {
+  const stored = { ...seed().settings, logo: 'data:image/jpeg;base64,AAA' };
   const form = formOf({
     businessName: '  সবুজ খামার \n',
     tagline: '\tডিম ও মুরগী ',
@@ -38,7 +38,6 @@ test('a save trims every text, reads the limits as numbers and keeps keys the pa
     mortalityAlert: 0,
     invoiceNote: 'ধন্যবাদ।\nআবার আসবেন।', // only the ends are trimmed
     logo: 'logo.png',
-    theme: 'dark',
   });
   assert.equal(stored.businessName, 'Kavrel Poultry Farm', 'the stored settings are not changed in place');
 });

@@ -37,8 +37,8 @@ test('shedRows keeps stored order, tags only a shed in use green and shows a das
   );
 });
 
-test('shedRecord keeps fields the form does not show and reads the capacity as a number', () => {
-  const old = { id: 'SH-1', name: 'পুরনো', type: 'লেয়ার', capacity: 900, status: 'চালু', note: '', builtIn: 2019 };
+test('shedRecord keeps texts as typed and reads the capacity as a number', () => {
+  const old = { id: 'SH-1', name: 'পুরনো', type: 'লেয়ার', capacity: 900, status: 'চালু', note: '' };
   const form = formOf({ name: ' নতুন নাম ', type: 'কক', capacity: '12.5', status: 'বন্ধ', note: 'x' });
   assert.deepEqual(shedRecord(old, form, 'SH-1'), {
     id: 'SH-1',
@@ -47,7 +47,6 @@ test('shedRecord keeps fields the form does not show and reads the capacity as a
     capacity: 12.5,
     status: 'বন্ধ',
     note: 'x',
-    builtIn: 2019,
   });
   const fresh = shedRecord(undefined, formOf({ ...shedDefaults(), capacity: '' }), 'SH-new');
   assert.equal(fresh.capacity, 0);

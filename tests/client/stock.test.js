@@ -100,13 +100,13 @@ test('purchase and use defaults start from today and the first item, supplier an
   });
 });
 
-test('a purchase stores quantity × rate and copies the item and supplier names; stored fields survive', () => {
+test('a purchase stores quantity × rate and copies the item and supplier names, empty when they are gone', () => {
   for (const [name, store] of STORES) {
     const doc = farm({
       [store.items]: [{ id: 'I1', name: 'স্টার্টার' }],
       suppliers: [{ id: 'SP1', name: 'নূর এজেন্সি' }],
     });
-    const old = { id: 'P-7', [store.itemId]: 'gone', [store.itemName]: 'পুরনো', invoiceNo: 'INV-9', due: [1] };
+    const old = { id: 'P-7', [store.itemId]: 'gone', [store.itemName]: 'পুরনো' };
     const values = {
       date: '2026-09-24',
       [store.itemId]: 'I1',
@@ -127,8 +127,6 @@ test('a purchase stores quantity × rate and copies the item and supplier names;
         rate: 60,
         total: 750,
         paid: 0,
-        invoiceNo: 'INV-9',
-        due: [1],
       },
       name,
     );
@@ -143,7 +141,7 @@ test('a use copies the batch number and item name and keeps its own text fields'
     medicines: [{ id: 'M1', name: 'ND ভ্যাকসিন' }],
     batches: [{ id: 'B1', batchNo: 'BR-1' }],
   });
-  const old = { id: 'T-3', batchId: 'B1', batch: 'old', medicineId: 'M1', quantity: 5, route: 'পানি' };
+  const old = { id: 'T-3', batchId: 'B1', batch: 'old', medicineId: 'M1', quantity: 5 };
   const values = {
     date: '2026-09-24',
     batchId: 'B1',
@@ -159,7 +157,6 @@ test('a use copies the batch number and item name and keeps its own text fields'
     batch: 'BR-1',
     medicine: 'ND ভ্যাকসিন',
     quantity: 500,
-    route: 'পানি',
   });
   const unknown = formOf({ date: '2026-09-24', batchId: 'B9', feedId: 'F9', quantity: '' });
   const fresh = useRecord(doc, FEED, undefined, unknown, 'FU-1');

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "document_store.h"
+#include "atomic_write.h"
 #include "fake_platform.h"
 
 namespace kavrel {
@@ -151,59 +151,6 @@ TEST(BackupRetention, TheFolderStaysUnderTwentyTimesTheLargestCopy) {
   }
 }
 
-TEST(DocumentsFolder, WhereTheUserFindsIt) {
-  struct Case {
-    std::string_view name;
-    Platform::Kind kind;
-    std::map<std::string, std::string> env;
-    std::map<std::string, std::string> files;
-    std::optional<fs::path> known;
-    std::optional<fs::path> want;
-  };
-  const std::string kDirs = "XDG_DESKTOP_DIR=\"$HOME/Desk\"\nXDG_DOCUMENTS_DIR=\"$HOME/নথি\"\n";
-  const Case kCases[] = {
-      {"user-dirs.dirs",
-       Platform::Kind::kPosix,
-       {{"HOME", "/home/u"}},
-       {{"/home/u/.config/user-dirs.dirs", kDirs}},
-       {},
-       "/home/u/নথি"},
-      {"XDG_CONFIG_HOME",
-       Platform::Kind::kPosix,
-       {{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "/cfg"}},
-       {{"/cfg/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/data/docs\"\n"}, {"/home/u/.config/user-dirs.dirs", kDirs}},
-       {},
-       "/data/docs"},
-      {"no documents key",
-       Platform::Kind::kPosix,
-       {{"HOME", "/home/u"}},
-       {{"/home/u/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desk\"\n"}},
-       {},
-       "/home/u/Documents"},
-      {"no home", Platform::Kind::kPosix, {}, {}, {}, std::nullopt},
-      {"Windows' known folder, moved to OneDrive",
-       Platform::Kind::kWindows,
-       {{"USERPROFILE", "/Users/রানা"}},
-       {},
-       "/Users/রানা/OneDrive/নথি",
-       "/Users/রানা/OneDrive/নথি"},
-      {"Windows without the known folder",
-       Platform::Kind::kWindows,
-       {{"USERPROFILE", "/Users/রানা"}},
-       {},
-       {},
-       "/Users/রানা/Documents"},
-  };
-  for (const Case& c : kCases) {
-    FakePlatform os;
-    os.osKind = c.kind;
-    os.envVars = c.env;
-    os.knownDocuments = c.known;
-    for (const auto& [path, text] : c.files) os.addFile(path, text);
-    EXPECT_EQ(c.want, documentsFolder(os)) << c.name;
-  }
-}
-
 // A Linux user whose farm is saved through the keeper, with a clock the test moves.
 struct Farm {
   Farm() {
@@ -260,7 +207,7 @@ TEST(BackupKeeper, AFailedCopyLeavesTheSaveAndIsTriedAgain) {
   const Case kCases[] = {
       {"no Documents folder", [](Farm& f) { f.os.folders.erase("/home/u/Documents"); }},
       {"read-only Documents", [](Farm& f) { f.os.failOn(Op::createFolders, f.folder); }},
-      {"disk full", [](Farm& f) { f.os.failNext(Op::copyFlushed); }},
+      {"disk full", [](Farm& f) { f.os.failOn(Op::append, f.folder / "farm-2026-06-15-0905.json.tmp"); }},
       {"copy locked by another program",
        [](Farm& f) { f.os.failOn(Op::replace, f.folder / "farm-2026-06-15-0905.json"); }},
       {"no hard links on this disk", [](Farm& f) { f.os.failOn(Op::linkFile, f.pending); }},

@@ -8,10 +8,14 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
+#include "document_version.h"
 #include "fake_platform.h"
+#include "file_io.h"
+#include "real_disk.h"
 
 namespace kavrel {
 namespace {
@@ -53,9 +57,8 @@ Response drained(Response r) {
 
 // What the transport does with one request: the body goes to the handler's sink in pieces of
 // `pieceSize` bytes and ends as `end` says; a body refused by its announced length never starts.
-Response transact(const Handler& handler, std::string method, std::string_view body = "",
+Response transact(const Handler& handler, Request req, std::string_view body = "",
                   Request::BodyState end = Request::BodyState::kComplete, std::size_t pieceSize = 4) {
-  Request req = request(std::move(method));
   if (end == Request::BodyState::kTooLarge && body.empty()) req.bodyState = end;
   Response r = handler(req);
   if (r.bodySink) {
@@ -69,6 +72,19 @@ Response transact(const Handler& handler, std::string method, std::string_view b
     r = sink->finish(end);
   }
   return drained(std::move(r));
+}
+
+Response transact(const Handler& handler, std::string method, std::string_view body = "",
+                  Request::BodyState end = Request::BodyState::kComplete, std::size_t pieceSize = 4) {
+  return transact(handler, request(std::move(method)), body, end, pieceSize);
+}
+
+// A save that names the version it was made from.
+Response saveIfMatch(const Handler& handler, std::string_view ifMatch, std::string_view body,
+                     std::size_t pieceSize = 4) {
+  Request req = request("POST");
+  req.headers.emplace_back("If-Match", ifMatch);
+  return transact(handler, std::move(req), body, Request::BodyState::kComplete, pieceSize);
 }
 
 std::optional<std::string> header(const Response& r, std::string_view name) {
@@ -242,7 +258,7 @@ TEST(DocumentRoute, PostThatCannotBeSavedFails) {
     const char* name;
     Op op;
   };
-  const Case kCases[] = {{"opening the temporary file", Op::openForWriting},
+  const Case kCases[] = {{"opening the temporary file", Op::createNew},
                          {"writing", Op::append},
                          {"flushing", Op::flushAndClose},
                          {"rename", Op::replace}};
@@ -355,96 +371,131 @@ TEST(DocumentRoute, DocumentsAreIndependent) {
   EXPECT_EQ(R"({"name":"রহিম"})", transact(account, "GET").body);
 }
 
-TEST(AtomicWrite, ReplacesTheTargetAndLeavesNoTemporaryFile) {
-  FakePlatform os;
-  const fs::path target = "/d/sub/state.json";
-  ASSERT_TRUE(atomicWrite(os, target, "v1").isOk());
-  ASSERT_TRUE(atomicWrite(os, target, "v2").isOk());
-  EXPECT_EQ("v2", os.file(target));
-  EXPECT_FALSE(os.exists("/d/sub/state.json.tmp"));
-  EXPECT_EQ(0700u, os.modes.at("/d/sub"));
-  EXPECT_EQ(0600u, os.modes.at(target));
-  os.crash();
-  EXPECT_EQ("v2", os.file(target)) << "a finished write is on the disk";
+std::string versionOf(std::string_view bytes) {
+  DocumentVersion v;
+  v.feed(bytes);
+  return v.tag();
 }
 
-TEST(AtomicWrite, AFailureAtAnyStepKeepsTheOldDocumentThroughACrash) {
-  for (Op op : {Op::createFolders, Op::writeFlushed, Op::replace}) {
-    SCOPED_TRACE(static_cast<int>(op));
-    FakePlatform os;
-    const fs::path target = "/d/state.json";
-    ASSERT_TRUE(atomicWrite(os, target, R"({"v":1})").isOk());
-    os.failNext(op);
-    EXPECT_FALSE(atomicWrite(os, target, R"({"v":2})").isOk());
-    EXPECT_EQ(R"({"v":1})", os.file(target));
-    EXPECT_FALSE(os.exists("/d/state.json.tmp")) << "no half-written temporary file is left";
-    os.crash();
-    EXPECT_EQ(R"({"v":1})", os.file(target));
-    ASSERT_TRUE(atomicWrite(os, target, R"({"v":3})").isOk()) << "the next write goes through";
-    EXPECT_EQ(R"({"v":3})", os.file(target));
+// Every read and every save names the version of the bytes stored, so that a window can say which farm it
+// changed. The version follows from the bytes alone: a restarted host names it alike.
+TEST(DocumentRoute, RepliesNameTheVersionOfTheStoredBytes) {
+  FarmOs os;
+  Handler handler = jsonFileHandler(os, "state.json");
+  std::set<std::optional<std::string>> seen = {header(transact(handler, "GET"), "ETag")};
+  ASSERT_NE(kNone, *seen.begin()) << "nothing stored has a version too";
+  const std::string big = "[\"" + std::string(3 << 20, 'x') + "\",1]";  // read in several pieces
+  for (const std::string& body : {"[1]"s, " [1]"s, big}) {
+    Response saved = transact(handler, "POST", body, Request::BodyState::kComplete, 4096);
+    ASSERT_EQ(200, saved.status);
+    std::optional<std::string> version = header(saved, "ETag");
+    EXPECT_TRUE(seen.insert(version).second) << "another document, another version";
+    EXPECT_EQ(version, header(jsonFileHandler(os, "state.json")(request("GET")), "ETag"));
+    FarmOs restarted;
+    restarted.addFile(kState, body);
+    EXPECT_EQ(version, header(jsonFileHandler(restarted, "state.json")(request("GET")), "ETag"));
   }
+  EXPECT_EQ(kNone, header(transact(handler, "POST", "[1,]"), "ETag"));
+  os.failNext(Op::readAt);
+  EXPECT_EQ(kNone, header(transact(handler, "GET"), "ETag"));
 }
 
-TEST(AtomicWrite, WritersOfOneTargetTakeTurns) {
-  FakePlatform os;
-  os.writeDelay = std::chrono::microseconds(200);
-  const fs::path target = "/d/state.json";
-  std::vector<std::string> bodies;
-  for (int i = 0; i < 8; ++i) bodies.push_back("[" + std::to_string(i) + "]");
-  std::atomic<int> failures = 0;
-  std::vector<std::thread> threads;
-  for (const std::string& body : bodies)
-    threads.emplace_back([&, body] {
-      for (int k = 0; k < 10; ++k)
-        if (!atomicWrite(os, target, body).isOk()) ++failures;
-    });
-  for (std::thread& t : threads) t.join();
-  EXPECT_EQ(0, failures.load());
-  EXPECT_EQ(0, os.overlaps) << "two writers shared the temporary file";
-  EXPECT_NE(bodies.end(), std::find(bodies.begin(), bodies.end(), os.file(target).value_or("")));
-}
-
-TEST(LocalRoot, BaseFolderFallbacks) {
-  using Env = std::map<std::string, std::string>;
+// A save made from a version that is no longer stored is refused before anything is written: another
+// window saved in between. A save that names no version is taken as always.
+TEST(DocumentRoute, ASaveFromAnotherVersionIsRefused) {
+  const std::string kRead = "the version read";
   struct Case {
     const char* name;
-    Platform::Kind kind;
-    Env env;
-    fs::path root;
+    std::optional<std::string> stored;
+    std::optional<std::string> ifMatch;
+    int status;
   };
-  const fs::path kTail = fs::path("Trevano") / "PoultryFarm";
   const Case kCases[] = {
-      {"LOCALAPPDATA first",
-       Platform::Kind::kWindows,
-       {{"LOCALAPPDATA", "C:/L"}, {"USERPROFILE", "C:/U"}},
-       "C:/L" / kTail},
-      {"LOCALAPPDATA first on POSIX too",
-       Platform::Kind::kPosix,
-       {{"LOCALAPPDATA", "/l"}, {"HOME", "/h"}},
-       "/l" / kTail},
-      {"empty LOCALAPPDATA counts as unset",
-       Platform::Kind::kWindows,
-       {{"LOCALAPPDATA", ""}, {"USERPROFILE", "C:/U"}},
-       "C:/U" / kTail},
-      {"Windows: USERPROFILE", Platform::Kind::kWindows, {{"USERPROFILE", "C:/U"}, {"HOME", "/h"}}, "C:/U" / kTail},
-      {"Windows: nothing set", Platform::Kind::kWindows, {{"HOME", "/h"}, {"XDG_DATA_HOME", "/x"}}, kTail},
-      {"POSIX: XDG_DATA_HOME", Platform::Kind::kPosix, {{"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/x" / kTail},
-      {"POSIX: HOME",
-       Platform::Kind::kPosix,
-       {{"XDG_DATA_HOME", ""}, {"HOME", "/h"}, {"USERPROFILE", "/u"}},
-       "/h/.local/share" / kTail},
-      {"POSIX: nothing set", Platform::Kind::kPosix, {{"HOME", ""}}, kTail},
-      {"cleaned", Platform::Kind::kPosix, {{"LOCALAPPDATA", "/a/./b/../c/"}}, "/a/c" / kTail},
-      {"Bengali folder names", Platform::Kind::kPosix, {{"LOCALAPPDATA", "/ঘর/রহিম"}}, "/ঘর/রহিম" / kTail},
+      {"the version read", "[1]", kRead, 200},
+      {"the version read, nothing stored", std::nullopt, kRead, 200},
+      {"the version read of a damaged document", "[1,", kRead, 200},
+      {"no version named", "[1]", std::nullopt, 200},
+      {"any version", "[1]", "*", 200},
+      {"an older version", "[1]", versionOf("[0]"), 412},
+      {"the same bytes' weak version", "[1]", "W/" + versionOf("[1]"), 412},
+      {"a version, nothing stored", std::nullopt, versionOf("[1]"), 412},
+      {"any version, nothing stored", std::nullopt, "*", 412},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    FakePlatform os;
-    os.osKind = c.kind;
-    os.envVars = c.env;
-    EXPECT_EQ(c.root, localRoot(os));
-    EXPECT_TRUE(os.folders.empty()) << "localRoot creates nothing";
+    FarmOs os;
+    if (c.stored) os.addFile(kState, *c.stored);
+    Handler handler = jsonFileHandler(os, "state.json");
+    std::optional<std::string> read = header(transact(handler, "GET"), "ETag");
+    ASSERT_NE(kNone, read);
+    if (c.status == 412) os.failOn(Op::createNew, kTemp);  // a refused save must not even begin to write
+    Response r = c.ifMatch ? saveIfMatch(handler, *c.ifMatch == kRead ? *read : *c.ifMatch, "[2, 3]")
+                           : transact(handler, "POST", "[2, 3]");
+    if (c.status == 200) {
+      expectReply(r, 200, R"({"ok":true})", false);
+      EXPECT_EQ("[2, 3]", os.file(kState));
+      EXPECT_EQ(header(r, "ETag"), header(transact(handler, "GET"), "ETag"));
+    } else {
+      expectReply(r, 412, "{\"error\":\"changed elsewhere\"}\n", true);
+      EXPECT_EQ(kNone, header(r, "ETag"));
+      EXPECT_FALSE(r.closeConnection) << "the whole body was read";
+      EXPECT_EQ(c.stored, os.file(kState));
+      EXPECT_EQ(read, header(transact(handler, "GET"), "ETag"));
+    }
+    EXPECT_FALSE(os.exists(kTemp));
   }
+}
+
+// Two windows save changes made to the same farm at the same moment: the second save waits for the first,
+// and then no longer names the stored version.
+TEST(DocumentRoute, OfTwoSavesFromOneVersionTheSecondIsRefused) {
+  FarmOs os;
+  os.addFile(kState, R"({"sheds":[]})");
+  Handler handler = jsonFileHandler(os, "state.json");
+  const std::string read = *header(transact(handler, "GET"), "ETag");
+  auto saveOf = [&](std::string_view version) {
+    Request req = request("POST");
+    req.headers.emplace_back("If-Match", version);
+    return handler(req);
+  };
+  Response first = saveOf(read), second = saveOf(read);
+  first.bodySink->start([] {});
+  bool secondReady = false;
+  second.bodySink->start([&] { secondReady = true; });
+  first.bodySink->write(R"({"sheds":["north"]})");
+  Response firstReply = first.bodySink->finish(Request::BodyState::kComplete);
+  EXPECT_EQ(200, firstReply.status);
+  ASSERT_TRUE(secondReady);
+  second.bodySink->write(R"({"sheds":["south"]})");
+  EXPECT_EQ(412, second.bodySink->finish(Request::BodyState::kComplete).status);
+  EXPECT_EQ(R"({"sheds":["north"]})", os.file(kState));
+
+  // The second window reads the farm again, makes its change there and names the new version.
+  const std::string again = *header(transact(handler, "GET"), "ETag");
+  EXPECT_EQ(header(firstReply, "ETag"), again);
+  EXPECT_EQ(200, saveIfMatch(handler, again, R"({"sheds":["south","north"]})").status);
+  EXPECT_EQ(R"({"sheds":["south","north"]})", os.file(kState));
+}
+
+// The usual save names what the save before it stored, and is let through without reading the document
+// again; any other version is judged by the file. So a window that has read a change made to the file from
+// outside can still save.
+TEST(DocumentRoute, OnlyTheVersionLastStoredIsTakenWithoutReadingTheFile) {
+  FarmOs os;
+  Handler handler = jsonFileHandler(os, "state.json");
+  const std::string first = *header(transact(handler, "POST", "[1]"), "ETag");
+  os.failOn(Op::openForReading, kState);
+  Response second = saveIfMatch(handler, first, "[2]");
+  EXPECT_EQ(200, second.status);
+  os.clearFailures();
+
+  os.addFile(kState, R"(["by hand"])");
+  EXPECT_EQ(200, saveIfMatch(handler, *header(transact(handler, "GET"), "ETag"), "[3]").status);
+  EXPECT_EQ("[3]", os.file(kState));
+
+  os.failOn(Op::openForReading, kState);
+  expectReply(saveIfMatch(handler, *header(second, "ETag"), "[4]"), 500, "{\"error\":\"save failed\"}\n", true);
+  EXPECT_EQ("[3]", os.file(kState));
 }
 
 // The same behaviour on the real file system.
@@ -536,7 +587,7 @@ TEST_F(RealDisk, ConcurrentSavesLeaveOneWholeDocument) {
   std::thread reader([&] {
     while (!stop) {
       std::string seen;
-      Status s = os.readFile(target, &seen);
+      Status s = readFile(os, target, &seen);
       if (s.isOk() && std::find(bodies.begin(), bodies.end(), seen) == bodies.end()) ++tornReads;
     }
   });
@@ -553,6 +604,25 @@ TEST_F(RealDisk, ConcurrentSavesLeaveOneWholeDocument) {
   EXPECT_EQ(0, tornReads.load()) << "a reader saw a missing or half-written document";
   EXPECT_NE(bodies.end(), std::find(bodies.begin(), bodies.end(), slurp(target)));
   EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
+}
+
+// A link planted as the temporary file: neither a refused body nor a stored one reaches its target.
+TEST_F(RealDisk, APlantedLinkAtTheTemporaryFileIsNotFollowed) {
+  Platform& os = systemPlatform();
+  ::setenv("LOCALAPPDATA", dir_.c_str(), 1);
+  const fs::path data = dir_ / "Trevano" / "PoultryFarm" / "data";
+  fs::create_directories(data);
+  Victim victim(dir_ / "victim");
+  Handler handler = jsonFileHandler(os, "account.json");
+  for (const auto& [body, status] : {std::pair<std::string, int>{"[1", 400}, {"[2]", 200}}) {
+    SCOPED_TRACE(body);
+    fs::remove(data / "account.json.tmp");
+    victim.plantAt(data / "account.json.tmp");
+    EXPECT_EQ(status, transact(handler, "POST", body).status);
+    EXPECT_TRUE(victim.untouched());
+  }
+  EXPECT_EQ("[2]", slurp(data / "account.json"));
+  ::unsetenv("LOCALAPPDATA");
 }
 
 }  // namespace

@@ -23,9 +23,7 @@ namespace kavrel {
 enum class Op {
   executablePath,
   createFolders,
-  readFile,
-  writeFlushed,
-  openForWriting,
+  createNew,
   append,
   flushAndClose,
   openForReading,
@@ -36,7 +34,6 @@ enum class Op {
   startProgram,
   listFiles,
   linkFile,
-  copyFlushed,
 };
 
 class FakePlatform : public Platform {
@@ -64,15 +61,17 @@ class FakePlatform : public Platform {
   int exitStatus = 0;
   // When true, writing, copying or renaming into a folder that does not exist fails, as on a real disk.
   bool requireFolders = true;
-  // Time spent inside writeFlushed and each append, to widen the window in which concurrent writers could meet.
+  // Time spent inside each append, to widen the window in which concurrent writers could meet.
   std::chrono::microseconds writeDelay{0};
-  // Counts writes (writeFlushed, or a file open for writing) and replace calls that began while
-  // another write of the same path was running.
+  // Counts files created for writing and replace calls that began while another write of the same path
+  // was running.
   int overlaps = 0;
   // The wall clock that localTime() reads; tests move it by hand.
   LocalTime clock{2026, 1, 1, 9, 0};
   // What knownDocumentsFolder() answers.
   std::optional<fs::path> knownDocuments;
+  // What systemFolder() answers.
+  std::optional<fs::path> systemPrograms;
   // A file may grow to this many bytes; an append past it writes what fits and fails, as on a full disk.
   std::size_t fileSizeLimit = SIZE_MAX;
   // The next this many replace calls fail with Status::busy, as when another program holds the target open.
@@ -153,50 +152,15 @@ class FakePlatform : public Platform {
     return Status::ok();
   }
 
-  Status readFile(const fs::path& path, std::string* out) override {
+  Status createNew(const fs::path& path, std::unique_ptr<WritableFile>* out) override {
     std::lock_guard lock(mu_);
     fs::path p = path.lexically_normal();
-    if (shouldFail(Op::readFile, p)) return injected("readFile", p);
-    if (folders.contains(p)) return Status::ioError(utf8FromPath(p) + ": is a folder");
-    auto it = files.find(p);
-    if (it == files.end()) return Status::notFound(utf8FromPath(p) + ": no such file");
-    *out = it->second;
-    return Status::ok();
-  }
-
-  Status writeFlushed(const fs::path& path, std::string_view bytes) override {
-    fs::path p = path.lexically_normal();
-    {
-      std::lock_guard lock(mu_);
-      if (shouldFail(Op::writeFlushed, p)) {
-        // A write that breaks off leaves part of the bytes behind, never flushed.
-        if (!folders.contains(p) && checkFolder(p).isOk()) {
-          files[p] = std::string(bytes.substr(0, bytes.size() / 2));
-          flushed.erase(p);
-          modes[p] = 0600;
-        }
-        return injected("writeFlushed", p);
-      }
-      if (Status s = checkWritable(p); !s.isOk()) return s;
-      if (busy_[p]++ > 0) ++overlaps;
-    }
-    if (writeDelay.count() > 0) std::this_thread::sleep_for(writeDelay);
-    std::lock_guard lock(mu_);
-    files[p] = std::string(bytes);
-    flushed[p] = std::string(bytes);
-    modes[p] = 0600;
-    --busy_[p];
-    return Status::ok();
-  }
-
-  Status openForWriting(const fs::path& path, std::unique_ptr<WritableFile>* out) override {
-    std::lock_guard lock(mu_);
-    fs::path p = path.lexically_normal();
-    if (shouldFail(Op::openForWriting, p)) return injected("openForWriting", p);
-    if (Status s = checkWritable(p); !s.isOk()) return s;
+    if (shouldFail(Op::createNew, p)) return injected("createNew", p);
+    if (files.contains(p) || folders.contains(p)) return Status::ioError(utf8FromPath(p) + ": exists");
+    if (Status s = checkFolder(p); !s.isOk()) return s;
     if (busy_[p]++ > 0) ++overlaps;
     files[p].clear();
-    flushed.erase(p);  // a truncation that a crash would not undo is not modelled
+    flushed.erase(p);  // a new file that a crash would forget
     modes[p] = 0600;
     *out = std::make_unique<Writer>(*this, p);
     return Status::ok();
@@ -272,12 +236,20 @@ class FakePlatform : public Platform {
     return Status::ok();
   }
 
+  // ASCII letters without regard to case, as on POSIX.
+  bool samePathIgnoringCase(const fs::path& a, const fs::path& b) override {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    return std::ranges::equal(a.native(), b.native(), [&](char x, char y) { return lower(x) == lower(y); });
+  }
+
   Kind kind() override { return osKind; }
 
   LocalTime localTime() override {
     std::lock_guard lock(mu_);
     return clock;
   }
+
+  std::optional<fs::path> systemFolder() override { return systemPrograms; }
 
   std::optional<fs::path> knownDocumentsFolder() override {
     std::lock_guard lock(mu_);
@@ -310,22 +282,6 @@ class FakePlatform : public Platform {
     return Status::ok();
   }
 
-  Status copyFlushed(const fs::path& from, const fs::path& to) override {
-    std::lock_guard lock(mu_);
-    fs::path f = from.lexically_normal(), t = to.lexically_normal();
-    if (shouldFail(Op::copyFlushed, t)) {
-      if (checkWritable(t).isOk()) files[t] = "";  // a disk that filled up leaves an empty file behind
-      return injected("copyFlushed", t);
-    }
-    auto it = files.find(f);
-    if (it == files.end()) return Status::notFound(utf8FromPath(f) + ": no such file");
-    if (Status s = checkWritable(t); !s.isOk()) return s;
-    files[t] = it->second;
-    flushed[t] = it->second;
-    modes[t] = 0600;
-    return Status::ok();
-  }
-
  private:
   // Appended bytes are visible at once and reach `flushed` only with flushAndClose().
   class Writer : public WritableFile {
@@ -335,8 +291,11 @@ class FakePlatform : public Platform {
     Status append(std::string_view bytes) override {
       if (os_.writeDelay.count() > 0) std::this_thread::sleep_for(os_.writeDelay);
       std::lock_guard lock(os_.mu_);
-      if (os_.shouldFail(Op::append, path_)) return injected("append", path_);
       std::string& file = os_.files[path_];
+      if (os_.shouldFail(Op::append, path_)) {
+        file.append(bytes.substr(0, bytes.size() / 2));  // a write that breaks off leaves part of it behind
+        return injected("append", path_);
+      }
       std::size_t room = os_.fileSizeLimit - std::min(os_.fileSizeLimit, file.size());
       file.append(bytes.substr(0, room));
       if (bytes.size() > room) return Status::ioError(utf8FromPath(path_) + ": no space left on the disk");
@@ -408,10 +367,6 @@ class FakePlatform : public Platform {
     if (folders.contains(parent) && m != modes.end() && !(m->second & 0200))
       return Status::ioError(utf8FromPath(parent) + ": permission denied");
     return Status::ok();
-  }
-  Status checkWritable(const fs::path& p) const {
-    if (folders.contains(p)) return Status::ioError(utf8FromPath(p) + ": is a folder");
-    return checkFolder(p);
   }
   void addFoldersLocked(const fs::path& p, unsigned mode) {
     for (fs::path q = p; !q.empty(); q = q.parent_path()) {

@@ -234,8 +234,9 @@ TEST(StaticHandler, ServesTheBundleByteForByte) {
     EXPECT_EQ(f.bytes, r.body) << f.name;
     EXPECT_EQ(contentTypeFor(f.name, f.bytes), header(r, "Content-Type")) << f.name;
   }
-  if (auto manifest = findBundleFile("manifest.webmanifest"))
+  if (auto manifest = findBundleFile("manifest.webmanifest")) {
     EXPECT_EQ("text/plain; charset=utf-8", contentTypeFor("manifest.webmanifest", *manifest));
+  }
 }
 
 }  // namespace

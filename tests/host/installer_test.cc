@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "asset_bundle.h"
 #include "fake_platform.h"
+#include "real_disk.h"
 #include "shortcuts.h"
 
 namespace kavrel {
@@ -16,7 +19,7 @@ constexpr char kBuild[] = "MZ new build";
 
 // A Linux user who downloaded the program into ~/Downloads; the desktop has a Desktop folder.
 struct LinuxUser {
-  explicit LinuxUser(const std::string& home = "/home/rana") : home(home) {
+  explicit LinuxUser(const std::string& homeFolder = "/home/rana") : home(homeFolder) {
     os.osKind = Platform::Kind::kPosix;
     os.setEnv("HOME", home);
     os.addFolder(home + "/Desktop");
@@ -39,6 +42,7 @@ struct WindowsUser {
     os.setEnv("LOCALAPPDATA", "/Users/O'Brien/AppData/Local");
     os.exePath = "/Users/O'Brien/Downloads/KavrelPoultryFarm.exe";
     os.addFile(os.exePath, kBuild);
+    os.systemPrograms = "/Windows/System32";
   }
   fs::path root() const { return "/Users/O'Brien/AppData/Local/Trevano/PoultryFarm"; }
   fs::path installed() const { return root() / "KavrelPoultryFarm.exe"; }
@@ -122,7 +126,8 @@ TEST(InstallSelf, FreshInstallOnWindowsRunsTheShortcutScriptAndWaits) {
 
   ASSERT_EQ(1u, u.os.started.size());
   const FakePlatform::Started& ps = u.os.started[0];
-  EXPECT_EQ("powershell.exe", ps.program);
+  EXPECT_EQ("/Windows/System32/WindowsPowerShell/v1.0/powershell.exe", ps.program)
+      << "never a powershell.exe found by its name";
   std::string script = shortcutScript(u.installed().string(), icon.string());
   EXPECT_NE(std::string::npos, script.find("/Users/O''Brien/AppData/Local/Trevano/PoultryFarm/poultry-app.ico"));
   EXPECT_EQ((std::vector<std::string>{"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script}), ps.args);
@@ -154,8 +159,8 @@ TEST(InstallSelf, FailuresPlaceNoShortcutsAndLeaveWhatTheFailedStepLeft) {
   const Case kCases[] = {
       {"running path unknown", {}, true, std::nullopt},
       {"install folder not creatable", {{Op::createFolders, ""}}, false, std::nullopt},
-      {"source unreadable", {{Op::readFile, "/home/rana/Downloads/KavrelPoultryFarm"}}, false, std::nullopt},
-      {".new write breaks off", {{Op::writeFlushed, kNew}}, false, std::string(kBuild).substr(0, 6)},
+      {"source unreadable", {{Op::openForReading, "/home/rana/Downloads/KavrelPoultryFarm"}}, false, std::nullopt},
+      {".new write breaks off", {{Op::append, kNew}}, false, std::string(kBuild).substr(0, 6)},
       {".new not made executable", {{Op::setMode, kNew}}, false, kBuild},
       // The installed copy runs: it can be neither deleted nor replaced.
       {"installed copy in use", {{Op::removeFile, "KavrelPoultryFarm"}, {Op::replace, kNew}}, false, kBuild},
@@ -195,14 +200,14 @@ TEST(InstallSelf, RefusedRenameOnWindowsRunsNoScript) {
 TEST(InstallSelf, ShortcutFailuresDoNotFailTheInstallation) {
   WindowsUser win;
   win.os.exitStatus = 1;  // PowerShell missing or its script failing
-  win.os.failOn(Op::writeFlushed, win.root() / "poultry-app.ico.tmp");
+  win.os.failOn(Op::createNew, win.root() / "poultry-app.ico.tmp");
   InstallResult r = installSelf(win.os);
   EXPECT_TRUE(r.status.isOk()) << r.status.message();
   EXPECT_EQ(1u, win.os.started.size());
 
   LinuxUser linux;
   linux.os.failOn(Op::createFolders, "/home/rana/.local/share/applications");
-  linux.os.failOn(Op::writeFlushed, linux.desktopEntry().string() + ".tmp");
+  linux.os.failOn(Op::createNew, linux.desktopEntry().string() + ".tmp");
   r = installSelf(linux.os);
   EXPECT_TRUE(r.status.isOk()) << r.status.message();
   EXPECT_EQ(kBuild, linux.os.file(linux.installed()));
@@ -286,7 +291,44 @@ TEST(SamePathIgnoringCase, ComparesLettersWithoutCase) {
       {"/a/x", "/b/x", false},
       {"/a/রানা", "/a/রনা", false},
   };
-  for (const Case& c : kCases) EXPECT_EQ(c.same, samePathIgnoringCase(c.a, c.b)) << c.a << " " << c.b;
+  for (const Case& c : kCases) EXPECT_EQ(c.same, systemPlatform().samePathIgnoringCase(c.a, c.b)) << c.a << " " << c.b;
+}
+
+// The environment variable `name` set to `value` for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A link planted as the copy in progress: the copy is a file of its own, the link's target stays as it was.
+TEST(InstallSelf, APlantedLinkAtTheCopyInProgressIsNotFollowed) {
+  TempFolder dir;
+  ASSERT_FALSE(dir.path.empty());
+  ScopedEnv local("LOCALAPPDATA", dir.path.string()), home("HOME", (dir.path / "home").string()),
+      data("XDG_DATA_HOME", (dir.path / "share").string()), config("XDG_CONFIG_HOME", (dir.path / "config").string());
+  const fs::path root = dir.path / "Trevano" / "PoultryFarm";
+  fs::create_directories(root);
+  Victim victim(dir.path / "victim");
+  victim.plantAt(root / "KavrelPoultryFarm.new");
+  InstallResult installed = installSelf(systemPlatform());
+  ASSERT_TRUE(installed.status.isOk()) << installed.status.message();
+  EXPECT_TRUE(victim.untouched());
+  EXPECT_EQ(fs::file_size("/proc/self/exe"), fs::file_size(root / "KavrelPoultryFarm"));
+  EXPECT_FALSE(fs::is_symlink(root / "KavrelPoultryFarm"));
+  EXPECT_EQ(0755u, TempFolder::modeOf(root / "KavrelPoultryFarm"));
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
+
+#include "file_io.h"
 
 namespace kavrel {
 namespace {
@@ -64,18 +67,37 @@ TEST_F(SystemPlatform, StartProgramFailures) {
   EXPECT_EQ(-1, ::waitpid(-1, &status, WNOHANG));
 }
 
+// A program lying in the working folder is not found through an empty PATH entry, which a shell would
+// read as the working folder.
+TEST_F(SystemPlatform, StartProgramSkipsEmptySearchPathEntries) {
+  const fs::path planted = dir_ / "kavrel-planted";
+  std::ofstream(planted) << "#!/bin/sh\ntouch ran\n";
+  fs::permissions(planted, fs::perms(0755));
+  const std::string oldPath = std::getenv("PATH");
+  const fs::path oldFolder = fs::current_path();
+  fs::current_path(dir_);
+  for (const char* path : {"", ":", "/nowhere::/bin", "/bin:"}) {
+    SCOPED_TRACE(path);
+    ::setenv("PATH", path, 1);
+    EXPECT_TRUE(os_.startProgram("kavrel-planted", {}, {}, true).isNotFound());
+  }
+  ::setenv("PATH", oldPath.c_str(), 1);
+  fs::current_path(oldFolder);
+  EXPECT_FALSE(fs::exists(dir_ / "ran"));
+}
+
 TEST_F(SystemPlatform, Files) {
   const fs::path deep = dir_ / "a" / "b";
   ASSERT_TRUE(os_.createFolders(deep, 0700).isOk());
   ASSERT_TRUE(os_.createFolders(deep, 0700).isOk()) << "existing folders are fine";
   EXPECT_TRUE(os_.exists(deep));
   std::string bytes;
-  EXPECT_TRUE(os_.readFile(deep / "none", &bytes).isNotFound());
-  EXPECT_FALSE(os_.readFile(deep, &bytes).isOk());
-  EXPECT_FALSE(os_.readFile(deep, &bytes).isNotFound()) << "a folder is not a missing file";
+  EXPECT_TRUE(readFile(os_, deep / "none", &bytes).isNotFound());
+  EXPECT_FALSE(readFile(os_, deep, &bytes).isOk());
+  EXPECT_FALSE(readFile(os_, deep, &bytes).isNotFound()) << "a folder is not a missing file";
 
-  ASSERT_TRUE(os_.writeFlushed(deep / "f", std::string("a\0b", 3)).isOk());
-  ASSERT_TRUE(os_.readFile(deep / "f", &bytes).isOk());
+  ASSERT_TRUE(writeFlushed(os_, deep / "f", std::string("a\0b", 3)).isOk());
+  ASSERT_TRUE(readFile(os_, deep / "f", &bytes).isOk());
   EXPECT_EQ(std::string("a\0b", 3), bytes);
   ASSERT_TRUE(os_.replace(deep / "f", deep / "g").isOk());
   ASSERT_TRUE(os_.setMode(deep / "g", 0755).isOk());
@@ -89,7 +111,7 @@ TEST_F(SystemPlatform, Files) {
 TEST_F(SystemPlatform, FilesInPieces) {
   const fs::path f = dir_ / "f", g = dir_ / "g";
   std::unique_ptr<WritableFile> out;
-  ASSERT_TRUE(os_.openForWriting(f, &out).isOk());
+  ASSERT_TRUE(os_.createNew(f, &out).isOk());
   ASSERT_TRUE(out->append("[\"old").isOk());
   ASSERT_TRUE(out->append("\"]").isOk());
   ASSERT_TRUE(out->flushAndClose().isOk());
@@ -98,7 +120,7 @@ TEST_F(SystemPlatform, FilesInPieces) {
 
   std::unique_ptr<ReadableFile> in;
   ASSERT_TRUE(os_.openForReading(f, &in).isOk());
-  ASSERT_TRUE(os_.writeFlushed(g, "[\"new\"]").isOk());
+  ASSERT_TRUE(writeFlushed(os_, g, "[\"new\"]").isOk());
   ASSERT_TRUE(os_.replace(g, f).isOk()) << "a file being read can be replaced";
   char piece[4];
   std::string seen;
@@ -109,10 +131,14 @@ TEST_F(SystemPlatform, FilesInPieces) {
   EXPECT_EQ("[\"old\"]", seen) << "the reader keeps the bytes it opened";
   EXPECT_EQ("[\"new\"]", slurp(f));
 
-  ASSERT_TRUE(os_.openForWriting(f, &out).isOk());
-  EXPECT_EQ("", slurp(f)) << "opening for writing truncates";
+  EXPECT_FALSE(os_.createNew(f, &out).isOk()) << "an existing file is never opened for writing";
+  fs::create_symlink(dir_ / "nowhere", dir_ / "link");
+  EXPECT_FALSE(os_.createNew(dir_ / "link", &out).isOk()) << "nor is a link, even one to nothing";
+  EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+  ASSERT_TRUE(writeFlushed(os_, f, "x").isOk()) << "writing anew removes what was there";
+  EXPECT_EQ("x", slurp(f));
   EXPECT_TRUE(os_.openForReading(dir_ / "none", &in).isNotFound());
-  EXPECT_FALSE(os_.openForWriting(dir_ / "no-folder" / "f", &out).isOk());
+  EXPECT_FALSE(os_.createNew(dir_ / "no-folder" / "f", &out).isOk());
 }
 
 }  // namespace

@@ -136,35 +136,5 @@ TEST(DesktopEntry, ListsTheLauncherKeys) {
   EXPECT_EQ("Office;", lineOf(entry, "Categories"));
 }
 
-TEST(UserDirs, FindsTheDesktopFolder) {
-  struct Case {
-    std::string_view name;
-    std::string_view text;
-    std::optional<std::string_view> folder;
-  };
-  const Case kCases[] = {
-      {"written by xdg-user-dirs",
-       "# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", "/home/u/Desktop"},
-      {"localized", "XDG_DESKTOP_DIR=\"$HOME/ডেস্কটপ\"\n", "/home/u/ডেস্কটপ"},
-      {"absolute", "XDG_DESKTOP_DIR=\"/data/desk\"", "/data/desk"},
-      {"escaped quote, blanks around =", "  XDG_DESKTOP_DIR = \"$HOME/My \\\"Desk\\\"\"\r\n", "/home/u/My \"Desk\""},
-      {"last line wins", "XDG_DESKTOP_DIR=\"$HOME/A\"\nXDG_DESKTOP_DIR=\"$HOME/B\"\n", "/home/u/B"},
-      {"commented out", "#XDG_DESKTOP_DIR=\"$HOME/A\"\n", std::nullopt},
-      {"another key", "XDG_DESKTOP_DIRS=\"$HOME/A\"\nXDG_MUSIC_DIR=\"$HOME/Music\"\n", std::nullopt},
-      {"relative value", "XDG_DESKTOP_DIR=\"Desktop\"\n", std::nullopt},
-      {"unquoted value", "XDG_DESKTOP_DIR=$HOME/Desktop\n", std::nullopt},
-      {"empty file", "", std::nullopt},
-  };
-  for (const Case& c : kCases) {
-    auto folder = userDirFromUserDirs(c.text, "XDG_DESKTOP_DIR", "/home/u");
-    EXPECT_EQ(c.folder, folder ? std::optional<std::string_view>(*folder) : std::nullopt) << c.name;
-  }
-}
-
-TEST(UserDirs, HomeRelativeValueNeedsAHome) {
-  EXPECT_EQ(std::nullopt, userDirFromUserDirs("XDG_DESKTOP_DIR=\"$HOME/Desktop\"", "XDG_DESKTOP_DIR", ""));
-  EXPECT_EQ("/d", userDirFromUserDirs("XDG_DESKTOP_DIR=\"/d\"", "XDG_DESKTOP_DIR", ""));
-}
-
 }  // namespace
 }  // namespace kavrel

@@ -23,6 +23,7 @@ struct WindowsOs : FakePlatform {
     setEnv("ProgramFiles", "C:/PF");
     setEnv("ProgramFiles(x86)", "C:/PF86");
     setEnv("LOCALAPPDATA", "C:/U/AppData/Local");
+    systemPrograms = "C:/Windows/System32";
   }
 };
 
@@ -51,7 +52,7 @@ TEST(OpenApp, WindowsCandidates) {
     ASSERT_EQ(1u, os.started.size());
     const FakePlatform::Started& s = os.started[0];
     if (c.chosen.empty()) {
-      EXPECT_EQ("rundll32", s.program);
+      EXPECT_EQ("C:/Windows/System32/rundll32.exe", s.program) << "never a rundll32 found by its name";
       EXPECT_EQ((std::vector<std::string>{"url.dll,FileProtocolHandler", "http://127.0.0.1:17852/"}), s.args);
     } else {
       EXPECT_EQ(c.chosen, s.program);

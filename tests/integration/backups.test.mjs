@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, realpathSync, statSync, writeFileSync } from 'node:fs';
 import { rm } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
-import { seed } from '../../client/logic/document.js';
+import { seed } from '../../client/logic/demo.js';
 import {
   ADDRESS, HOST_BINARY, WINDOWS_HOST, request, run, stubBrowsers, tempDir, waitFor, waitForHost,
 } from './support.mjs';

@@ -31,7 +31,9 @@ before(async () => {
     PATH: `${bin}:${process.env.PATH}`, LOCALAPPDATA: join(dir, 'lad'), HOME: dir, XDG_DATA_HOME: '', XDG_CONFIG_HOME: '',
   };
   dataDir = join(dir, 'lad', 'Trevano', 'PoultryFarm', 'data');
-  host = run(HOST, ['--run'], env);
+  // With the common limit of 1,024 open files, as a user's session gives it: held-open connections
+  // must not use them all up.
+  host = run('sh', ['-c', 'ulimit -n 1024 && exec "$0" --run', HOST], env);
   await waitForHost();
 });
 
@@ -125,7 +127,7 @@ describe('routes', () => {
     assert.match(multi.headers['content-type'], /^multipart\/byteranges; boundary=[0-9a-f]{60}$/);
   });
 
-  test('the nine bundle files byte for byte with their types', async () => {
+  test('the ten bundle files byte for byte with their types', async () => {
     const types = {
       '.html': 'text/html; charset=utf-8',
       '.js': 'text/javascript; charset=utf-8',
@@ -139,7 +141,8 @@ describe('routes', () => {
       .filter((name) => statSync(join(ASSETS, name)).isFile())
       .map((name) => [name, join(ASSETS, name)]);
     files.push(['poultry-app.js', join(BUILD_DIR, 'client', 'poultry-app.js')]);
-    assert.equal(files.length, 9, `bundle files: ${files.map(([n]) => n).join(', ')}`);
+    files.push(['poultry-xlsx.js', join(BUILD_DIR, 'client', 'poultry-xlsx.js')]);
+    assert.equal(files.length, 10, `bundle files: ${files.map(([n]) => n).join(', ')}`);
     for (const [name, path] of files) {
       const r = await request({ path: `/${name}` });
       assert.equal(r.status, 200, name);
@@ -225,6 +228,20 @@ describe('documents', () => {
     const replies = await Promise.all(bodies.map((body) => request({ method: 'POST', path: '/api/state', body })));
     assert.deepEqual(replies.map((r) => r.status), [200, 200, 200, 200]);
     assert.ok(bodies.includes(readFileSync(join(dataDir, 'state.json'), 'utf8')), 'one whole document');
+    assert.equal(existsSync(join(dataDir, 'state.json.tmp')), false);
+  });
+
+  test('a save whose body stops arriving is abandoned and the next save is stored', async () => {
+    const stalled = rawConnection();
+    await stalled.opened;
+    stalled.socket.write(`POST /api/state HTTP/1.1\r\nHost: ${ADDRESS}\r\nContent-Length: 100\r\n\r\n{"stalled":`);
+    await waitFor(() => existsSync(join(dataDir, 'state.json.tmp')), 'the stalled save to begin');
+    // It holds the document's turn until the host gives up on it, 15 s after its last byte.
+    const next = request({ method: 'POST', path: '/api/state', body: '["after the stall"]' });
+    const answer = await Promise.race([next, sleep(16000).then(() => 'no answer')]);
+    assert.equal(answer.status, 200, 'the next save was answered within 16 s');
+    await stalled.closed;
+    assert.equal(readFileSync(join(dataDir, 'state.json'), 'utf8'), '["after the stall"]');
     assert.equal(existsSync(join(dataDir, 'state.json.tmp')), false);
   });
 
@@ -329,8 +346,42 @@ describe('connections', () => {
     assert.doesNotMatch(conn.text(), /^HTTP\/1\.1 200/);
   });
 
+  test('a header line of 64 KiB or more gets 431 and the connection closes', async () => {
+    const cases = [
+      ['field', `GET / HTTP/1.1\r\nHost: x\r\nX-Long: ${'a'.repeat(64 * 1024)}\r\n\r\n`],
+      ['request line', `GET /${'a'.repeat(70000)} HTTP/1.1\r\nHost: x\r\n\r\n`],
+    ];
+    for (const [name, head] of cases) {
+      const conn = rawConnection();
+      await conn.opened;
+      conn.socket.write(head);
+      await conn.closed;
+      assert.match(conn.text(), /^HTTP\/1\.1 431 /, name);
+      assert.match(conn.text(), /\r\nConnection: close\r\n/, name);
+    }
+  });
+
+  test('held-open connections never starve a new one: the one idle longest is closed first', async () => {
+    // More idle kept-alive connections than the host has files for.
+    const idle = [];
+    for (let i = 0; i < 1100; i++) {
+      const conn = rawConnection();
+      await conn.opened;
+      conn.socket.write(heartbeat);
+      await conn.until((t) => t.endsWith('\r\n\r\nok'));
+      idle.push(conn);
+    }
+    const r = await request({ path: '/api/state' });
+    assert.equal(r.status, 200);
+    await idle[0].closed;
+    const newest = idle.at(-1);
+    newest.socket.write(heartbeat);
+    await newest.until((t) => parseReplies(t).length === 2);
+    for (const conn of idle) conn.socket.destroy();
+  });
+
   // The timed cases run side by side, so the whole group takes about eight seconds.
-  test('only the header is timed', async () => {
+  test('the header is timed from its first byte; a slow body and a short idle wait are not', async () => {
     const silent = rawConnection();
     const partial = rawConnection();
     const idle = rawConnection();

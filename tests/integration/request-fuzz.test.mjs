@@ -1,14 +1,15 @@
 // Malformed raw requests against the real host: a few thousand seeded cases of tools/fuzz/requests.mjs
 // (broken request lines, huge and repeated headers, bad chunk sizes and lengths, early closes,
 // pipelined garbage, slow senders) must leave the host answering and the stored documents as they
-// were. The long run of the same cases is tools/fuzz/request-fuzz.mjs. Run inside tools/in-private-net.
+// were, and bodies at the size limit are stored or refused whole. The long run of the same cases is
+// tools/fuzz/request-fuzz.mjs. Run inside tools/in-private-net.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import net from 'node:net';
 import { rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import { HOST_BINARY, heartbeat, request, run, stubBrowsers, tempDir, waitFor, waitForHost } from './support.mjs';
-import { fuzzRequests, memoryOf, storeContents } from '../../tools/fuzz/requests.mjs';
+import { BODY_CAP, fuzzRequests, limitBodies, memoryOf, storeContents } from '../../tools/fuzz/requests.mjs';
 
 let dir;
 let host;
@@ -34,7 +35,7 @@ after(async () => {
 // A client may announce a body of up to the limit and then send almost nothing; the host must not set
 // the announced size aside before the bytes come.
 test('an announced body that never comes takes no memory up front', async () => {
-  const announced = 30 * 1024 * 1024;
+  const announced = BODY_CAP;
   const connections = 4;
   const before = memoryOf(host.pid).peak;
   const sockets = await Promise.all(Array.from({ length: connections }, () => new Promise((resolve) => {
@@ -67,4 +68,16 @@ test('malformed requests store nothing and leave the host answering', async () =
   assert.deepEqual(store.temporary, []);
   // The drill did reach the document handler, or its refusals would prove nothing.
   assert.ok(stats.statuses[400] > 300, JSON.stringify(stats.statuses));
+});
+
+// Streamed, never held whole: one case per size (just under, at, just over the limit), each framed another way
+// (announced, chunked, cut short); the long run sends every size with every framing.
+test('a body just under or at the limit is stored whole, and one past it or cut short is refused', async () => {
+  const { results, failures } = await limitBodies({ seed: 20261215, dataDir, everyFraming: false });
+  assert.deepEqual(failures, []);
+  assert.deepEqual(
+    results.map((c) => [c.size - BODY_CAP <= 0, c.framing, c.stored]),
+    [[true, 'announced', true], [true, 'chunked', true], [false, 'cut short', false]],
+  );
+  assert.ok(await heartbeat());
 });

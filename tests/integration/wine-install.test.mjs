@@ -1,19 +1,22 @@
 // The Windows executable installing itself under Wine: a copy started from a download folder copies
 // itself into the Wine user's local application-data folder, writes its icon, runs the shortcut
 // script and hands over to the installed copy, which serves. Fakes record what reaches the world
-// outside: powershell.exe beside the downloaded copy (found before Wine's own, which is only a stub)
-// and msedge.exe where the host looks for Edge, so no window reaches the Linux desktop.
+// outside: System32's powershell.exe (Wine's own is only a stub) and msedge.exe where the host looks
+// for Edge, so no window reaches the Linux desktop. A powershell.exe planted beside the downloaded copy
+// records too, and must never run.
 // Run inside tools/in-private-net: the fixed port belongs to this run alone.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
+import { realpathSync } from 'node:fs';
 import { copyFile, mkdir, mkdtemp, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { WINDOWS_HOST, heartbeat, waitFor } from './support.mjs';
+import { WINDOWS_HOST, heartbeat, request, waitFor } from './support.mjs';
 
 const HOST = WINDOWS_HOST;
 const APP_WINDOW_ARGS = '--app=http://127.0.0.1:17852/ --window-size=1280,780 --window-position=90,60 --no-first-run';
+const POWERSHELL = 'C:\\windows\\system32\\WindowsPowerShell\\v1.0\\powershell.exe';
 const WINDOW_LINE = `"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe" ${APP_WINDOW_ARGS}`;
 
 // A windowless program that appends its command line and working folder to "<its own path>.log".
@@ -44,7 +47,7 @@ int wmain() {
 
 
 
-let root, env, download, powershellLog, edgeLog, installDir, installed, windowsInstallDir;
+let root, env, launcher, download, powershellLog, plantedLog, edgeLog, installDir, installed, windowsInstallDir;
 
 // The runs a recorder saw, each as { line, cwd }. A record still being written has no end mark yet
 // and is left out.
@@ -97,7 +100,8 @@ function shortcutScript(folder) {
 before(async () => {
   root = await mkdtemp(path.join(tmpdir(), 'kavrel-wine-install-'));
   const prefix = path.join(root, 'wpfx');
-  env = { ...process.env, WINEPREFIX: prefix, WINEDEBUG: '-all', WINEDLLOVERRIDES: 'mscoree,mshtml=', LANG: 'C.UTF-8' };
+  // HOME as well: Wine may tie the Documents folder, where backups go, to the Linux home's.
+  env = { ...process.env, HOME: root, WINEPREFIX: prefix, WINEDEBUG: '-all', WINEDLLOVERRIDES: 'mscoree,mshtml=', LANG: 'C.UTF-8' };
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
 
@@ -109,6 +113,13 @@ before(async () => {
     { stdio: 'inherit' },
   );
   assert.equal(built.status, 0, 'the recorder builds');
+  launcher = path.join(root, 'launcher.exe');
+  const launcherBuilt = spawnSync(
+    'x86_64-w64-mingw32-gcc',
+    ['-O1', '-municode', new URL('bengali_launcher.c', import.meta.url).pathname, '-o', launcher],
+    { stdio: 'inherit' },
+  );
+  assert.equal(launcherBuilt.status, 0, 'the launcher builds');
 
   assert.equal(spawnSync('wineboot', ['-i'], { env, stdio: 'ignore', timeout: 120000 }).status, 0, 'wineboot');
   const users = (await readdir(path.join(prefix, 'drive_c', 'users'))).filter((u) => u !== 'Public');
@@ -121,7 +132,10 @@ before(async () => {
   await mkdir(path.dirname(download));
   await copyFile(HOST, download);
   await copyFile(recorder, path.join(root, 'Downloads', 'powershell.exe'));
-  powershellLog = path.join(root, 'Downloads', 'powershell.exe.log');
+  plantedLog = path.join(root, 'Downloads', 'powershell.exe.log');
+  const powershellDir = path.join(prefix, 'drive_c', 'windows', 'system32', 'WindowsPowerShell', 'v1.0');
+  await copyFile(recorder, path.join(powershellDir, 'powershell.exe'));
+  powershellLog = path.join(powershellDir, 'powershell.exe.log');
   const edgeDir = path.join(prefix, 'drive_c', 'Program Files (x86)', 'Microsoft', 'Edge', 'Application');
   await mkdir(edgeDir, { recursive: true });
   await copyFile(recorder, path.join(edgeDir, 'msedge.exe'));
@@ -147,7 +161,8 @@ test('a copy started from a download folder installs, runs the shortcut script a
   const folder = windowsInstallDir;
   const scripts = await runs(powershellLog);
   assert.equal(scripts.length, 1);
-  assert.equal(scripts[0].line, `"powershell.exe" -NoProfile -ExecutionPolicy Bypass -Command "${shortcutScript(folder)}"`);
+  assert.equal(scripts[0].line, `"${POWERSHELL}" -NoProfile -ExecutionPolicy Bypass -Command "${shortcutScript(folder)}"`);
+  assert.deepEqual(await runs(plantedLog), [], 'the powershell.exe beside the download never ran');
 
   // The installed copy serves; it runs in its own folder, so the window it opens starts there too.
   await waitFor(heartbeat, 'the installed copy to answer the heartbeat', 20000);
@@ -202,4 +217,39 @@ test('a user folder with single quotes and Bengali letters installs with the quo
   assert.equal(scripts.length, before + 1);
   assert.ok(scripts.at(-1).line.endsWith(`-Command "${shortcutScript(folder)}"`), scripts.at(-1).line);
   assert.ok(scripts.at(-1).line.includes("$p='C:\\users\\Public\\O''Brien রানা’’s\\Trevano"));
+});
+
+// A Windows user whose name is Bengali, with a blank in it: the local application-data folder holds
+// both. The launcher sets LOCALAPPDATA through the wide-character API for the copy it starts.
+test('a user folder named in Bengali installs, saves, keeps a backup copy and takes a second start', async () => {
+  spawnSync('wineserver', ['-k'], { env, stdio: 'ignore', timeout: 30000 });  // ends the copy that serves
+  await waitFor(async () => !(await heartbeat()), 'the serving copy to end', 20000);
+  const users = path.join(env.WINEPREFIX, 'drive_c', 'users');
+  const bengaliRoot = path.join(users, 'Public', 'রহিম উদ্দিন', 'AppData', 'Local', 'Trevano', 'PoultryFarm');
+  const bengaliInstalled = path.join(bengaliRoot, 'KavrelPoultryFarm.exe');
+  await copyFile(HOST, download);
+  const before = (await runs(edgeLog)).length;
+
+  assert.equal(await wine([launcher, `Z:${download.replaceAll('/', '\\')}`]), 0);
+  assert.deepEqual(await readFile(bengaliInstalled), await readFile(HOST));
+  await waitFor(heartbeat, 'the copy installed in the Bengali folder to serve', 20000);
+
+  for (const farm of ['{"farm":"প্রথম"}', '{"farm":"দ্বিতীয়"}']) {
+    const saved = await request({ method: 'POST', path: '/api/state', body: farm, headers: { 'content-type': 'application/json' } });
+    assert.equal(saved.status, 200);
+  }
+  assert.equal(await readFile(path.join(bengaliRoot, 'data', 'state.json'), 'utf8'), '{"farm":"দ্বিতীয়"}');
+  const user = (await readdir(users)).find((u) => u !== 'Public');
+  const backups = path.join(realpathSync(path.join(users, user, 'Documents')), 'Kavrel Poultry Farm', 'Backups');
+  const copies = await waitFor(async () => {
+    const names = (await readdir(backups).catch(() => [])).filter((n) => /^farm-.*\.json$/.test(n));
+    return names.length ? names : null;
+  }, 'a backup copy', 20000);
+  assert.equal(await readFile(path.join(backups, copies[0]), 'utf8'), '{"farm":"প্রথম"}');
+
+  // The second start is the installed copy itself: it finds the port taken and opens one more window.
+  const windowsBengaliInstalled = 'C:\\users\\Public\\রহিম উদ্দিন\\AppData\\Local\\Trevano\\PoultryFarm\\KavrelPoultryFarm.exe';
+  assert.equal(await wine([launcher, windowsBengaliInstalled]), 0);
+  await waitFor(async () => (await runs(edgeLog)).length >= before + 2, 'a window for each start', 20000);
+  assert.equal((await request({ path: '/api/state' })).body.toString(), '{"farm":"দ্বিতীয়"}');
 });

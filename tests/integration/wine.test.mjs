@@ -28,10 +28,10 @@ let lad;
 // "Z:\…" is how Wine names a Linux path.
 const windowsPath = (path) => `Z:${path.replaceAll('/', '\\')}`;
 
-// `cwd`: the Linux folder the host starts in (default: wherever cmd starts).
-function startHost(cwd) {
+// `cwd`: the Linux folder the host starts in (default: wherever cmd starts); `exe`: the copy started.
+function startHost(cwd, exe = EXE) {
   const cd = cwd ? `cd /d ${windowsPath(cwd)}&& ` : '';
-  const command = `${cd}set LOCALAPPDATA=C:\\users\\Public\\lad&& ${windowsPath(EXE)} --run`;
+  const command = `${cd}set LOCALAPPDATA=C:\\users\\Public\\lad&& ${windowsPath(exe)} --run`;
   return run('wine', ['cmd', '/c', command], env);
 }
 
@@ -43,6 +43,8 @@ before(async () => {
   env = { WINEPREFIX: prefix, WINEDEBUG: '-all', WINEDLLOVERRIDES: 'mscoree,mshtml=' };
   const boot = spawnSync('wineboot', ['-i'], { env: { ...process.env, ...env }, stdio: 'ignore', timeout: 180000 });
   assert.equal(boot.status, 0, 'wineboot -i failed');
+  // Once booted (which needs Wine's own rundll32): a rundll32.exe put in System32 runs instead of Wine's.
+  env.WINEDLLOVERRIDES += ';rundll32.exe=n';
 
   // A stand-in Edge where the host looks first, so no real browser (nor xdg-open) is started.
   edgeDir = join(prefix, 'drive_c', 'Program Files (x86)', 'Microsoft', 'Edge', 'Application');
@@ -151,19 +153,22 @@ test('opens Edge in app mode, and once more for a second start', { skip }, async
 });
 
 // Runs after the Edge test: with no candidate browser left, the address goes to the default
-// browser through rundll32, found by name. A stand-in rundll32.exe in the folder the second start
-// runs in is found before Wine's own, which would hand the address to the Linux desktop.
-test('without a candidate browser a second start opens the address through rundll32', { skip }, async () => {
-  renameSync(join(edgeDir, 'msedge.exe'), join(edgeDir, 'msedge.exe.gone'));
-  const cwd = join(dir, 'cwd');
-  mkdirSync(cwd);
-  copyFileSync(join(edgeDir, 'msedge.exe.gone'), join(cwd, 'rundll32.exe'));
-  const log = join(cwd, 'rundll32.exe.log');
+// browser through System32's rundll32 (a stand-in there, so nothing reaches the Linux desktop). A
+// rundll32.exe planted beside the started copy, which is also its working folder, never runs.
+test('without a candidate browser a second start opens the address through the system rundll32', { skip }, async () => {
+  const recorder = join(edgeDir, 'msedge.exe.gone');
+  renameSync(join(edgeDir, 'msedge.exe'), recorder);
+  const system32 = join(env.WINEPREFIX, 'drive_c', 'windows', 'system32');
+  copyFileSync(recorder, join(system32, 'rundll32.exe'));
+  const downloads = join(dir, 'Downloads');
+  mkdirSync(downloads);
+  copyFileSync(EXE, join(downloads, 'KavrelPoultryFarm.exe'));
+  copyFileSync(recorder, join(downloads, 'rundll32.exe'));
 
-  const { code } = await startHost(cwd).ended;
+  const { code } = await startHost(downloads, join(downloads, 'KavrelPoultryFarm.exe')).ended;
   assert.equal(code, 0);
-  const lines = await linesOf(log, 1, 'rundll32 to be started');
-  assert.equal(lines.length, 1, 'rundll32 started once');
-  assert.match(lines[0], /^"rundll32" url\.dll,FileProtocolHandler http:\/\/127\.0\.0\.1:17852\/$/);
+  const lines = await linesOf(join(system32, 'rundll32.exe.log'), 1, 'rundll32 to be started');
+  assert.deepEqual(lines, ['"C:\\windows\\system32\\rundll32.exe" url.dll,FileProtocolHandler http://127.0.0.1:17852/']);
+  assert.equal(existsSync(join(downloads, 'rundll32.exe.log')), false, 'the planted rundll32 never ran');
   assert.equal(edgeLines().length, 2, 'no browser was started besides');
 });

@@ -8,16 +8,15 @@
 //
 // Run inside tools/in-private-net (the fixed port must belong to this run alone):
 //   tools/in-private-net node tools/drills/power-cut.mjs --kills 200 [--years 1,5,20] [--seed N]
-// With --years, farms come from gen-farm.mjs (../shared/tools beside the project, or --gen-farm FILE);
-// without, from the synthetic farms built here. Prints one line per kill and a summary as JSON.
-import { spawn, execFileSync } from 'node:child_process';
+// With --years, farms come from tools/gen-farm.mjs (the same seed 1 as the benchmarks'); without, from the
+// synthetic farms built here. Prints one line per kill and a summary as JSON.
+import { spawn } from 'node:child_process';
 import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { HOST_BINARY, PORT, request, stubBrowsers, tempDir, waitForHost } from '../../tests/integration/support.mjs';
-
-const REPO = fileURLToPath(new URL('../../', import.meta.url));
+import { generateFarm } from '../gen-farm/farm.mjs';
 
 // A small generator that repeats: a run can be replayed from its seed.
 export function randomSource(seed) {
@@ -52,13 +51,9 @@ export function syntheticFarm(targetBytes) {
   return Buffer.from(JSON.stringify(doc));
 }
 
-// Farms from gen-farm.mjs, one per number of years, written into `dir`.
-export function generatedFarms(years, dir, genFarm) {
-  return years.map((y) => {
-    const out = join(dir, `farm-${y}y.json`);
-    execFileSync(process.execPath, [genFarm, '--years', String(y), '--out', out], { stdio: 'ignore' });
-    return { name: `${y}y`, bytes: readFileSync(out) };
-  });
+// Generated farms, one per number of years, as the client would save them.
+export function generatedFarms(years) {
+  return years.map((y) => ({ name: `${y}y`, bytes: Buffer.from(JSON.stringify(generateFarm({ years: y }))) }));
 }
 
 // `base` with the save's number as its first key, so every save sends a document of its own.
@@ -236,13 +231,7 @@ async function main(args) {
   const years = option(args, '--years', null);
   const documents = [{ name: '3KB', bytes: syntheticFarm(3000) }];
   if (years) {
-    const genFarm = option(args, '--gen-farm', join(REPO, '../shared/tools/gen-farm.mjs'));
-    const dir = tempDir('kavrel-farms-');
-    try {
-      documents.push(...generatedFarms(years.split(',').map(Number), dir, genFarm));
-    } finally {
-      rmSync(dir, { recursive: true, force: true });
-    }
+    documents.push(...generatedFarms(years.split(',').map(Number)));
   } else {
     documents.push({ name: '300KB', bytes: syntheticFarm(300e3) }, { name: '4MB', bytes: syntheticFarm(4e6) });
   }

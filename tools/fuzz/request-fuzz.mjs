@@ -6,14 +6,17 @@
 //
 // Run inside the private network namespace:
 //   tools/in-private-net node tools/fuzz/request-fuzz.mjs [--cases N] [--seed N] [--concurrency N] [--slow N]
-// (KAVREL_HOST picks the executable, default build/KavrelPoultryFarm.) Exit status 1 on any failure.
+//     [--limit-rounds N]
+// (KAVREL_HOST picks the executable, default build/KavrelPoultryFarm.) Before the cases, --limit-rounds rounds
+// (default 1) of bodies just under, at and just over the size limit, announced, chunked and cut short, are
+// streamed to the host one at a time. Exit status 1 on any failure.
 import { rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import {
   HOST_BINARY, heartbeat, request, run, sleep, stubBrowsers, tempDir, waitForHost,
 } from '../../tests/integration/support.mjs';
-import { fuzzRequests, memoryOf, storeContents } from './requests.mjs';
+import { fuzzRequests, limitBodies, memoryOf, storeContents } from './requests.mjs';
 
 const { values: opts } = parseArgs({
   options: {
@@ -21,6 +24,7 @@ const { values: opts } = parseArgs({
     seed: { type: 'string', default: String(Math.floor(Math.random() * 2 ** 31)) },
     concurrency: { type: 'string', default: '8' },
     slow: { type: 'string', default: '6' },
+    'limit-rounds': { type: 'string', default: '1' },
   },
 });
 const seed = Number(opts.seed);
@@ -41,6 +45,19 @@ const problem = (text) => {
 
 try {
   await waitForHost();
+  const rounds = Number(opts['limit-rounds']);
+  console.log(`bodies at the size limit: ${rounds} round(s) of 9`);
+  const limits = await limitBodies({
+    seed, dataDir, rounds,
+    onCase: (c) => {
+      const cut = c.cutShort ? ` cut ${c.cutShort} short` : '';
+      const stored = c.stored ? 'stored' : 'not stored';
+      console.log(`  ${c.name} ${c.size}${cut}: ${c.status ?? 'no reply'}, ${stored}, ${c.ms} ms, ` +
+        `host ${mib(memoryOf(host.pid).rss)}`);
+    },
+  });
+  for (const f of limits.failures) problem(f);
+
   const stored = JSON.stringify({ version: 1, note: 'stored before the drill', n: seed });
   const first = await request({ method: 'POST', path: '/api/state', body: stored });
   if (first.status !== 200) throw new Error('the first save failed');

@@ -2,12 +2,16 @@
 // Used by the long drill (tools/fuzz/request-fuzz.mjs) and its quick run in the test command
 // (tests/integration/request-fuzz.test.mjs). Every case is made from (seed, index) alone, so a
 // failing one can be made again and sent by itself.
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { createReadStream, existsSync, readdirSync, readFileSync } from 'node:fs';
 import net from 'node:net';
 import { join } from 'node:path';
 
 const PORT = 17852;
 const CRLF = '\r\n';
+/** The longest body the host takes. */
+export const BODY_CAP = 256 * 1024 * 1024;
+const MIB = 1024 * 1024;
 
 // mulberry32 over a mix of the seed and the index.
 export function rngFor(seed, index) {
@@ -126,7 +130,7 @@ const KINDS = [
     const body = valid ? validBody(r) : unclosedBody(r);
     // With valid JSON the declared length is unreadable or longer than what is sent, however it is read.
     const lengths = ['-1', 'abc', `+${body.length + 1}`, '99999999999999999999', '1e3', '', '0x10',
-      `${32 * 1024 * 1024 + 1 + int(r, 1000)}`, `${body.length + 1 + int(r, 100000)}`, ` ${body.length + 1}`,
+      `${BODY_CAP + 1 + int(r, 1000)}`, `${body.length + 1 + int(r, 100000)}`, ` ${body.length + 1}`,
       `${body.length + 1}x`, `${body.length + 1}, ${body.length + 1}`];
     if (!valid) lengths.push(`${int(r, body.length)}`, `${body.length}, ${body.length}`, `${body.length}, 1`);
     return {
@@ -137,7 +141,7 @@ const KINDS = [
   ['hugeLength', 1, (r) => {
     // A declared body near the limit that never comes: the host must not keep what it set aside.
     const body = validBody(r);
-    const length = 24 * 1024 * 1024 + int(r, 8 * 1024 * 1024);
+    const length = BODY_CAP - int(r, 8 * MIB);
     const parts = [head('POST', pick(r, DOCS), [HOST, `Content-Length: ${length}`]), body];
     return { parts, finish: pick(r, ['end', 'reset']), expect: 'refused' };
   }],
@@ -337,4 +341,114 @@ export function storeContents(dataDir) {
     account: read('account.json'),
     temporary: existsSync(dataDir) ? readdirSync(dataDir).filter((n) => n.endsWith('.tmp')) : [],
   };
+}
+
+// ---- Bodies at the size limit. Each is valid JSON of an exact length, made piece by piece as it is sent,
+// so neither side holds it whole: `[d,d,...,d ]` with a digit of its own, so no two cases send the same bytes.
+
+function* jsonOfLength(length, digit) {
+  const pattern = Buffer.alloc(MIB, `${digit},`);
+  const pad = (length - 3) % 2; // the pairs fill an even stretch; one space makes up an odd one
+  let middle = length - 3 - pad;
+  yield Buffer.from('[');
+  for (; middle > 0; middle -= Math.min(middle, MIB)) yield pattern.subarray(0, Math.min(middle, MIB));
+  yield Buffer.from(`${digit}${' '.repeat(pad)}]`);
+}
+
+// A case's body, ending `cutShort` bytes early; with `chunked`, each piece framed as a chunk.
+function* framedBody({ size, digit, chunked, cutShort }) {
+  let left = size - cutShort;
+  for (const piece of jsonOfLength(size, digit)) {
+    if (left <= 0) return;
+    const part = piece.subarray(0, Math.min(piece.length, left));
+    left -= part.length;
+    yield chunked ? Buffer.concat([bytes(part.length.toString(16) + CRLF), part, bytes(CRLF)]) : part;
+  }
+  if (chunked && cutShort === 0) yield bytes(`0${CRLF}${CRLF}`);
+}
+
+const FRAMINGS = ['announced', 'chunked', 'cut short'];
+const limitCaseName = (c) => (c.framing === 'cut short' && c.chunked ? 'cut short (chunked)' : c.framing);
+
+/**
+ * The size-limit cases: a size just under, at and just over the limit, each with every framing, or with
+ * `everyFraming` false with one framing each (a different one for each size, the framings taking turns by round).
+ */
+export function limitCases(seed, round = 0, everyFraming = true) {
+  const r = rngFor(seed, 1e6 + round);
+  const sizes = [BODY_CAP - 1 - int(r, 64), BODY_CAP, BODY_CAP + 1 + int(r, 64)];
+  const framings = (i) => (everyFraming ? FRAMINGS : [FRAMINGS[(i + round) % FRAMINGS.length]]);
+  return sizes.flatMap((size, i) =>
+    framings(i).map((framing, k) => ({
+      size, framing, digit: 1 + ((i * 3 + k + round) % 9),
+      // A cut body stops somewhere in its last MiB, with or without its chunk framing.
+      cutShort: framing === 'cut short' ? 1 + int(r, MIB) : 0,
+      chunked: framing === 'chunked' || (framing === 'cut short' && int(r, 2) === 1),
+    })),
+  );
+}
+
+async function fileHash(file) {
+  const hash = createHash('sha256');
+  for await (const piece of createReadStream(file)) hash.update(piece);
+  return hash.digest('hex');
+}
+
+// Sends one size-limit case, waiting for the socket to drain between pieces, and stops sending once the host
+// has answered or closed. Resolves with the reply's status (null for none) and the hash of the whole body.
+function sendLimitCase(c, path) {
+  return new Promise((resolve) => {
+    const socket = net.connect(PORT, '127.0.0.1');
+    const received = [];
+    const hash = createHash('sha256');
+    let closed = false;
+    socket.on('data', (d) => received.push(d));
+    socket.on('error', () => {}); // the host may reset a body it already refused
+    socket.on('close', () => {
+      closed = true;
+      socket.emit('drain');
+      resolve({ status: firstStatus(Buffer.concat(received).toString('latin1')), hash: hash.digest('hex') });
+    });
+    socket.on('connect', async () => {
+      const framing = c.chunked ? 'Transfer-Encoding: chunked' : `Content-Length: ${c.size}`;
+      socket.write(head('POST', path, [HOST, 'Content-Type: application/json', framing]));
+      for (const piece of jsonOfLength(c.size, c.digit)) hash.update(piece);
+      for (const piece of framedBody(c)) {
+        if (closed || received.length > 0) break;
+        if (!socket.write(piece)) await new Promise((go) => socket.once('drain', go));
+      }
+      if (!closed) socket.end();
+    });
+  });
+}
+
+/**
+ * Sends the size-limit cases of `rounds` rounds to `path`, one at a time, and checks each outcome in the data
+ * folder: a whole body up to the limit is stored byte for byte; a longer one or a cut one is refused and leaves
+ * the stored document and no temporary file. Resolves with one line per case and the failures.
+ */
+export async function limitBodies({ seed, dataDir, rounds = 1, everyFraming = true, path = '/api/state', onCase }) {
+  const file = join(dataDir, path === '/api/state' ? 'state.json' : 'account.json');
+  const results = [];
+  const failures = [];
+  for (let round = 0; round < rounds; round++) {
+    for (const c of limitCases(seed, round, everyFraming)) {
+      const before = existsSync(file) ? await fileHash(file) : null;
+      const started = Date.now();
+      const { status, hash } = await sendLimitCase(c, path);
+      const ms = Date.now() - started;
+      const fits = c.size <= BODY_CAP && c.framing !== 'cut short';
+      const after = existsSync(file) ? await fileHash(file) : null;
+      const short = c.cutShort ? `, ${c.cutShort} short` : '';
+      const what = `${limitCaseName(c)} ${c.size} bytes (${c.size - BODY_CAP} from the limit${short})`;
+      if (fits && (status !== 200 || after !== hash)) failures.push(`${what}: ${status}, not stored whole`);
+      if (!fits && status !== null && status < 300) failures.push(`${what}: answered ${status}`);
+      if (!fits && after !== before) failures.push(`${what}: the stored document changed`);
+      if (storeContents(dataDir).temporary.length) failures.push(`${what}: a temporary file was left`);
+      const line = { ...c, name: limitCaseName(c), status, ms, stored: after === hash };
+      results.push(line);
+      onCase?.(line);
+    }
+  }
+  return { results, failures };
 }

@@ -1,4 +1,6 @@
 // The start page: figure cards, running batches, alerts, dues and shortcuts, plus the status panels.
+import { cardLines, statCards, statColor } from './cards.mjs';
+
 export class DashboardPage {
   constructor(page) {
     this.page = page;
@@ -17,26 +19,16 @@ export class DashboardPage {
 
   /** Every stat card as [label, value, sub-line]. */
   stats() {
-    return this.page.$$eval('#content .stat', (cards) =>
-      cards.map((c) => [...c.children].slice(0, 3).map((el) => el.textContent.trim())),
-    );
+    return statCards(this.page);
   }
 
-  /** The colour a stat card's value is painted in, as written in its style. */
   statColor(label) {
-    return this.page.$$eval(
-      '#content .stat',
-      (cards, want) => cards.find((c) => c.children[0].textContent.trim() === want)?.children[1].style.color,
-      label,
-    );
+    return statColor(this.page, label);
   }
 
-  /** Lines of a card as [left, right] pairs, or the card's one text when it has no lines. */
+  /** Lines of a card as [left, right] pairs. */
   lines(card) {
-    return card.evaluate((el) => {
-      const rows = [...el.querySelectorAll('.reportline')];
-      return rows.map((r) => [...r.children].map((c) => c.textContent.trim()));
-    });
+    return cardLines(card);
   }
 
   notices() {

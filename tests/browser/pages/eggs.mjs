@@ -1,4 +1,5 @@
 // The egg production page: its figures, its table and the egg form.
+import { statCards } from './cards.mjs';
 import { TablePage } from './records.mjs';
 
 export class EggsPage extends TablePage {
@@ -8,8 +9,6 @@ export class EggsPage extends TablePage {
 
   /** Each figure card above the table as [label, value, line under it]. */
   stats() {
-    return this.page.$$eval('#eggStats .stat', (cards) =>
-      cards.map((c) => [...c.children].slice(0, 3).map((el) => el.textContent.trim())),
-    );
+    return statCards(this.page, '#eggStats');
   }
 }

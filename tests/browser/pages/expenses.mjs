@@ -1,4 +1,5 @@
 // The expenses page: its three figures, the table of expenses and the expense form.
+import { statCards } from './cards.mjs';
 import { TablePage } from './records.mjs';
 
 export class ExpensesPage extends TablePage {
@@ -8,8 +9,6 @@ export class ExpensesPage extends TablePage {
 
   /** Each figure card as [label, value, line under it]. */
   stats() {
-    return this.page.$$eval('#expenseStats .stat', (cards) =>
-      cards.map((c) => [...c.children].slice(0, 3).map((el) => el.textContent.trim())),
-    );
+    return statCards(this.page, '#expenseStats');
   }
 }

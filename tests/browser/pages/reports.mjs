@@ -1,4 +1,6 @@
 // The reports page: its figure cards, the batch performance table, the dues and stock lines and the print button.
+import { cardLines, statCards, statColor } from './cards.mjs';
+
 export class ReportsPage {
   constructor(page) {
     this.page = page;
@@ -16,18 +18,11 @@ export class ReportsPage {
   /** Every stat card as [label, value, sub-line], once the page has drawn them. */
   async stats() {
     await this.page.locator('#content .stat').first().waitFor();
-    return this.page.$$eval('#content .stat', (cards) =>
-      cards.map((c) => [...c.children].slice(0, 3).map((el) => el.textContent.trim())),
-    );
+    return statCards(this.page);
   }
 
-  /** The colour a stat card's value is painted in, as written in its style. */
   statColor(label) {
-    return this.page.$$eval(
-      '#content .stat',
-      (cards, want) => cards.find((c) => c.children[0].textContent.trim() === want)?.children[1].style.color,
-      label,
-    );
+    return statColor(this.page, label);
   }
 
   /** The batch table's rows, each as its cells' texts. */
@@ -37,8 +32,6 @@ export class ReportsPage {
 
   /** Lines of a card as [label, value] pairs. */
   lines(card) {
-    return card.evaluate((el) =>
-      [...el.querySelectorAll('.reportline')].map((r) => [...r.children].map((c) => c.textContent.trim())),
-    );
+    return cardLines(card);
   }
 }

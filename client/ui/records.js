@@ -1,0 +1,88 @@
+// A page of records: the table that lists them under the page's columns, the form dialog that adds one or
+// edits one, and the row buttons that open that form or delete the record. A page states only what is its
+// own: its columns, its form's titles and fields, and the record its save builds.
+import { PREFIX } from '../logic/document.js';
+import { uid } from '../logic/values.js';
+import { state, upsert } from '../app/state.js';
+import { del, modal, rowButtons } from './framework.js';
+import { dataTable } from './table.js';
+
+/**
+ * One column of a list: its header (the program's own text) and a row's cell as markup, every stored value in
+ * it escaped. A page keeps its columns in the order it draws them, so whatever else lists the same rows (a
+ * CSV of the list, say) takes the same columns.
+ * @template T
+ * @typedef {{head: string, cell: (r: T) => string}} Column
+ */
+
+/** Header of the column of row buttons that a table of records ends with. */
+export const ACTIONS_HEAD = 'অ্যাকশন';
+
+/**
+ * Markup of a table of `rows` under `columns`.
+ * @template T
+ * @param {string} id  the table's element id
+ * @param {Column<T>[]} columns
+ * @param {T[]} rows  one row each, in this order
+ * @param {string} [style]  inline style of the table's frame
+ */
+export function columnTable(id, columns, rows, style) {
+  return dataTable(
+    id,
+    columns.map((c) => c.head),
+    rows,
+    (r) => columns.map((c) => c.cell(r)),
+    style,
+  );
+}
+
+/**
+ * The record of collection `key` that a form edits (none for a new one, `id` undefined) and the id its save
+ * stores under. The id is fixed for the dialog's life: a save retried after a failure replaces the record
+ * instead of adding another.
+ */
+function formRecord(key, id) {
+  const old = id === undefined ? undefined : state[key].find((r) => r.id === id);
+  return { old, recordId: old?.id ?? uid(PREFIX[key]) };
+}
+
+/**
+ * The records of the collection `key` as a page handles them.
+ * @param {string} key  the collection
+ * @param {object} page
+ * @param {[string, string]} page.titles  the dialog's title for a new record and for an edit
+ * @param {() => object} page.start  what a new record's form starts from
+ * @param {(start: object) => string[]} page.fields  the form's fields as markup, in order
+ * @param {(old: object|undefined, form: FormData, id: string) => object|Promise<object>} page.record
+ *   the record the save stores, from the stored one (none for a new record) and the form; throws a Bengali
+ *   message to refuse the save
+ * @param {(r: {id: string}) => string} [page.buttons]  a row's buttons, when it has more than edit and delete
+ * @param {Record<string, (id: string) => unknown>} [page.actions]  what those further buttons do, by data-act
+ * @returns {{form: (id?: string) => void, rowActions: Record<string, (id: string) => unknown>,
+ *   table: (id: string, columns: Column<any>[], rows: object[], style?: string) => string}}
+ *   `form` opens the form on the record `id`, or on a new record; `table` ends the columns with the row buttons
+ */
+export function records(key, { titles, start, fields, record, buttons = (r) => rowButtons(r.id), actions = {} }) {
+  function form(id) {
+    const { old, recordId } = formRecord(key, id);
+    modal(old ? titles[1] : titles[0], fields(old ?? start()).join(''), async (values) => {
+      upsert(key, await record(old, values, recordId));
+    });
+  }
+  const rowButtonsColumn = { head: ACTIONS_HEAD, cell: buttons };
+  return {
+    form,
+    rowActions: { ...actions, edit: (id) => form(id), delete: (id) => del(key, id) },
+    table: (id, columns, rows, style) => columnTable(id, [...columns, rowButtonsColumn], rows, style),
+  };
+}
+
+/**
+ * The row actions of a page that lists several kinds of record (the row buttons carry their kind): each
+ * button goes to the records of its kind, and a kind the page does not list does nothing.
+ * @param {Record<string, {rowActions: Record<string, (id: string) => unknown>}>} kinds
+ */
+export function byKind(kinds) {
+  const route = (act) => (id, kind) => (Object.hasOwn(kinds, kind) ? kinds[kind].rowActions[act](id) : undefined);
+  return { edit: route('edit'), delete: route('delete') };
+}

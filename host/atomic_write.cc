@@ -1,0 +1,154 @@
+#include "atomic_write.h"
+
+#include <chrono>
+#include <deque>
+#include <future>
+#include <map>
+#include <mutex>
+
+#include "file_io.h"
+
+namespace kavrel {
+namespace {
+
+constexpr unsigned kFolderMode = 0700;
+// A target held open by another program is tried again this often, for this long.
+constexpr std::chrono::milliseconds kRetryStep{50};
+constexpr std::chrono::milliseconds kRetryFor{1000};
+
+// Whose turn it is, per target path; kept for the life of the program (there are only a few targets).
+struct TurnQueue {
+  bool taken = false;
+  std::deque<std::function<void(WriteTurn)>> waiting;
+};
+std::mutex turnsLock;
+std::map<fs::path, TurnQueue> turns;
+
+WriteTurn waitForTurn(const fs::path& target) {
+  std::promise<WriteTurn> given;
+  std::future<WriteTurn> turn = given.get_future();
+  awaitTurn(target, [&given](WriteTurn t) { given.set_value(std::move(t)); });
+  return turn.get();
+}
+
+// Fills the temporary file of `target` through `fill` and puts it in place, in the target's turn.
+Status replaceThrough(Platform& os, const fs::path& target, const std::function<Status(const fs::path&)>& fill,
+                      const BeforeReplace& beforeReplace) {
+  WriteTurn turn = waitForTurn(target);  // two writers would share the temporary file
+  fs::path temp = temporaryFor(target);
+  Status s = Status::ok();
+  if (fs::path folder = target.parent_path(); !folder.empty()) s = os.createFolders(folder, kFolderMode);
+  if (s.isOk()) s = fill(temp);
+  if (s.isOk()) s = putInPlace(os, temp, target, beforeReplace);
+  if (!s.isOk() && os.exists(temp)) os.removeFile(temp);  // leave no half-written .tmp behind
+  return s;
+}
+
+}  // namespace
+
+fs::path temporaryFor(const fs::path& target) {
+  fs::path temp = target;
+  temp += ".tmp";
+  return temp;
+}
+
+WriteTurn::WriteTurn(WriteTurn&& other) noexcept : key_(std::move(other.key_)), held_(other.held_) {
+  other.held_ = false;
+}
+
+WriteTurn& WriteTurn::operator=(WriteTurn&& other) noexcept {
+  if (this != &other) {
+    end();
+    key_ = std::move(other.key_);
+    held_ = other.held_;
+    other.held_ = false;
+  }
+  return *this;
+}
+
+WriteTurn::~WriteTurn() { end(); }
+
+void WriteTurn::end() {
+  if (!held_) return;
+  held_ = false;
+  std::function<void(WriteTurn)> next;
+  {
+    std::lock_guard lock(turnsLock);
+    TurnQueue& queue = turns[key_];
+    if (queue.waiting.empty()) {
+      queue.taken = false;
+      return;
+    }
+    next = std::move(queue.waiting.front());
+    queue.waiting.pop_front();
+  }
+  next(WriteTurn(key_));  // the turn passes on without ever being free
+}
+
+void awaitTurn(const fs::path& target, std::function<void(WriteTurn)> go) {
+  fs::path key = target.lexically_normal();
+  {
+    std::lock_guard lock(turnsLock);
+    TurnQueue& queue = turns[key];
+    if (queue.taken) {
+      queue.waiting.push_back(std::move(go));
+      return;
+    }
+    queue.taken = true;
+  }
+  go(WriteTurn(std::move(key)));
+}
+
+Status putInPlace(Platform& os, const fs::path& temp, const fs::path& target, const BeforeReplace& beforeReplace) {
+  if (beforeReplace) beforeReplace(target);
+  Status s = os.replace(temp, target);
+  for (auto waited = std::chrono::milliseconds(0); s.isBusy() && waited < kRetryFor; waited += kRetryStep) {
+    os.pause(kRetryStep);
+    s = os.replace(temp, target);
+  }
+  return s;
+}
+
+AtomicWriter::AtomicWriter(Platform& os, fs::path target, BeforeReplace beforeReplace)
+    : os_(os), target_(std::move(target)), temp_(temporaryFor(target_)), beforeReplace_(std::move(beforeReplace)) {}
+
+Status AtomicWriter::begin() {
+  begun_ = true;
+  if (fs::path folder = target_.parent_path(); !folder.empty())
+    if (Status s = os_.createFolders(folder, kFolderMode); !s.isOk()) return s;
+  return createFile(os_, temp_, &file_);
+}
+
+Status AtomicWriter::append(std::string_view piece) {
+  if (!file_) return Status::ioError(utf8FromPath(temp_) + ": not open");
+  return file_->append(piece);
+}
+
+Status AtomicWriter::commit() {
+  Status s = file_ ? file_->flushAndClose() : Status::ioError(utf8FromPath(temp_) + ": not open");
+  file_.reset();
+  if (s.isOk()) s = putInPlace(os_, temp_, target_, beforeReplace_);
+  if (s.isOk()) {
+    begun_ = false;
+  } else {
+    abandon();
+  }
+  return s;
+}
+
+void AtomicWriter::abandon() {
+  file_.reset();
+  if (begun_ && os_.exists(temp_)) os_.removeFile(temp_);  // leave no half-written .tmp behind
+  begun_ = false;
+}
+
+Status atomicWrite(Platform& os, const fs::path& target, std::string_view bytes, const BeforeReplace& beforeReplace) {
+  return replaceThrough(
+      os, target, [&](const fs::path& temp) { return writeFlushed(os, temp, bytes); }, beforeReplace);
+}
+
+Status atomicCopy(Platform& os, const fs::path& from, const fs::path& target) {
+  return replaceThrough(os, target, [&](const fs::path& temp) { return copyFlushed(os, from, temp); }, {});
+}
+
+}  // namespace kavrel

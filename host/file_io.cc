@@ -1,0 +1,59 @@
+#include "file_io.h"
+
+#include <vector>
+
+namespace kavrel {
+namespace {
+
+constexpr std::size_t kPiece = 1 << 20;
+
+// Calls `take` with every piece of `in`, in order.
+template <typename Take>
+Status readPieces(ReadableFile& in, std::size_t pieceSize, Take take) {
+  std::vector<char> piece(pieceSize);
+  for (std::uint64_t offset = 0;;) {
+    std::size_t got = 0;
+    if (Status s = in.readAt(offset, piece, &got); !s.isOk()) return s;
+    if (got == 0) return Status::ok();
+    offset += got;
+    if (Status s = take(std::string_view(piece.data(), got)); !s.isOk()) return s;
+  }
+}
+
+}  // namespace
+
+Status readFile(Platform& os, const fs::path& path, std::string* out) {
+  std::unique_ptr<ReadableFile> in;
+  if (Status s = os.openForReading(path, &in); !s.isOk()) return s;
+  std::string bytes;
+  Status s = readPieces(*in, 1 << 16, [&bytes](std::string_view piece) {
+    bytes.append(piece);
+    return Status::ok();
+  });
+  if (s.isOk()) *out = std::move(bytes);
+  return s;
+}
+
+Status createFile(Platform& os, const fs::path& path, std::unique_ptr<WritableFile>* out) {
+  os.removeFile(path);  // nothing there, or a leftover; creating as new below refuses whatever remains
+  return os.createNew(path, out);
+}
+
+Status writeFlushed(Platform& os, const fs::path& path, std::string_view bytes) {
+  std::unique_ptr<WritableFile> file;
+  if (Status s = createFile(os, path, &file); !s.isOk()) return s;
+  if (Status s = file->append(bytes); !s.isOk()) return s;
+  return file->flushAndClose();
+}
+
+Status copyFlushed(Platform& os, const fs::path& from, const fs::path& to) {
+  std::unique_ptr<ReadableFile> in;
+  if (Status s = os.openForReading(from, &in); !s.isOk()) return s;
+  std::unique_ptr<WritableFile> file;
+  if (Status s = createFile(os, to, &file); !s.isOk()) return s;
+  if (Status s = readPieces(*in, kPiece, [&file](std::string_view piece) { return file->append(piece); }); !s.isOk())
+    return s;
+  return file->flushAndClose();
+}
+
+}  // namespace kavrel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "status.h"
+
+namespace kavrel {
+
+// Whole-file work built on the platform's open-file primitives, the same on every operating system.
+
+// Reads a whole file. A missing file gives Status::notFound.
+Status readFile(Platform& os, const fs::path& path, std::string* out);
+
+// Creates `path` anew for writing (mode 0600 where modes exist): whatever lies there first, a leftover
+// of an earlier write or a link someone planted, is removed, and the file is then created as new, so a
+// write never reaches through a link into another file.
+Status createFile(Platform& os, const fs::path& path, std::unique_ptr<WritableFile>* out);
+
+// Creates `path` anew as createFile does, writes `bytes` and flushes them to the disk. A write that
+// breaks off leaves what it wrote for the caller to remove.
+Status writeFlushed(Platform& os, const fs::path& path, std::string_view bytes);
+
+// Creates `to` anew as createFile does, fills it with the bytes of `from` a piece at a time and flushes
+// it to the disk.
+Status copyFlushed(Platform& os, const fs::path& from, const fs::path& to);
+
+}  // namespace kavrel
