@@ -3,7 +3,8 @@
 // must be JSON.stringify of a plain deep copy, and every figure that of figures made afresh.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { COLLECTIONS, SALE_EGGS, SALE_LIVE_BIRDS, normalize, seed } from '../../client/logic/document.js';
+import { COLLECTIONS, SALE_EGGS, SALE_LIVE_BIRDS, normalize } from '../../client/logic/document.js';
+import { seed } from '../../client/logic/demo.js';
 import { farmFigures } from '../../client/logic/derived.js';
 import {
   state,
