@@ -280,6 +280,22 @@ const SAVE_KINDS = [
   { label: 'sale delete', page: 'sales', remove: '#saleTable [data-act="delete"]' },
 ];
 
+// Waits until the page's long list has its last slice (nothing more comes for 200 ms), as a farmer who
+// scrolls to a record would find it; the save is timed on its own.
+function listComplete(page) {
+  return page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        let grew = performance.now();
+        const grows = new MutationObserver(() => (grew = performance.now()));
+        grows.observe(document.getElementById('content'), { childList: true, subtree: true });
+        document.addEventListener('tablesdrawn', () => (grew = 0), { once: true });
+        const check = () => (performance.now() - grew > 200 ? (grows.disconnect(), resolve()) : setTimeout(check, 20));
+        check();
+      }),
+  );
+}
+
 async function measureSave(page, host) {
   page.on('dialog', (d) => d.accept());
   const results = [];
@@ -288,6 +304,7 @@ async function measureSave(page, host) {
     const stores = [];
     for (let i = 0; i < SAVES; i++) {
       await open(page, kind.page);
+      await listComplete(page);
       await page.locator('#toast.hidden').waitFor({ state: 'attached', timeout: 60000 });
       if (kind.remove) {
         saves.push(await timedToast(page, kind.remove, DELETED_TOAST));
