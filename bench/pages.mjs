@@ -20,12 +20,23 @@ const RENDERS = Math.max(5, Number(process.env.BENCH_RENDERS) || 7);
 const WARMUP = Math.max(0, Number(process.env.BENCH_WARMUP ?? 2) || 0);
 const PROFILE_DIR = process.env.BENCH_PROFILE || '';
 const SAVES = 5;
+// The farm whose memory is measured after its saves (by file name).
+const HEAP_FARM = /(^|-)20y$/;
 const STARTS = 5;
 const EXPORTS = 5;
 const SAVED_TOAST = 'তথ্য সংরক্ষণ হয়েছে';
+const DELETED_TOAST = 'মুছে ফেলা হয়েছে';
+const HEAP_SAVES = 20;
 
-// A page meets its target when it draws within 1.5 times its floor plus 5 ms.
+// A page's whole list is drawn within 1.5 times its floor plus 5 ms.
 const target = (floor) => 1.5 * floor + 5;
+// A page change on an older farm: within 1.5 times the same page's on the smallest farm, plus 5 ms.
+const changeTarget = (small) => 1.5 * small + 5;
+const LONG_TASK = 50;
+// A save, submit to toast: within 1.5 times the host's own save of the same bytes, plus a frame.
+const saveTarget = (store) => 1.5 * store + 16;
+// Start-up: the dashboard drawn within 1.5 times the document's fetch and parse, plus 100 ms.
+const startTarget = (load) => 1.5 * load + 100;
 
 const median = (values) => {
   const v = [...values].sort((a, b) => a - b);
@@ -73,16 +84,44 @@ async function open(page, id) {
   await settle(page);
 }
 
-// One timed render: the click handler (the whole page change) and the layout it leaves behind, apart.
+// One timed render: the click handler (the whole page change) and the layout it leaves behind, apart; then,
+// for a long list drawn in slices, until its last slice is in and laid out, with the longest task meanwhile.
 function timedRender(page, id) {
-  return page.evaluate((pageId) => {
+  return page.evaluate(async (pageId) => {
     const button = document.querySelector(`#sidebar .navbtn[data-page="${pageId}"]`);
+    const tasks = [];
+    const observer = new PerformanceObserver((list) => tasks.push(...list.getEntries()));
+    observer.observe({ type: 'longtask' });
+    let sliced = false;
+    let complete = 0;
+    const drawnAll = () => {
+      sliced = true;
+      void document.body.offsetHeight;
+      complete = performance.now();
+    };
+    document.addEventListener('tablesdrawn', drawnAll);
     const start = performance.now();
     button.click();
     const drawn = performance.now();
     void document.body.offsetHeight;
     const end = performance.now();
-    return { total: end - start, script: drawn - start, layout: end - drawn };
+    // The rest of a long list comes in slices, each appending rows to the content: done at the event that
+    // says so, or once nothing more has come for 100 ms.
+    let grew = end;
+    const grows = new MutationObserver(() => (grew = performance.now()));
+    grows.observe(document.getElementById('content'), { childList: true, subtree: true });
+    // Slices have begun when rows came after the first screen; then the event says when the last is in.
+    await new Promise((resolve) => {
+      const check = () =>
+        sliced || (grew === end && performance.now() - end > 100) ? resolve() : setTimeout(check, 10);
+      setTimeout(check, 0);
+    });
+    grows.disconnect();
+    if (!sliced) complete = end;
+    document.removeEventListener('tablesdrawn', drawnAll);
+    observer.disconnect();
+    const longest = Math.max(0, ...tasks.filter((t) => t.startTime >= end).map((t) => t.duration));
+    return { total: end - start, script: drawn - start, layout: end - drawn, whole: complete - start, longest };
   }, id);
 }
 
@@ -130,10 +169,14 @@ async function measurePage(page, id, ids) {
     floor: pick(floors, 'total'),
     floorParse: pick(floors, 'script'),
     floorLayout: pick(floors, 'layout'),
+    whole: pick(renders, 'whole'),
+    longest: Math.max(...renders.map((r) => r.longest)),
     markupBytes: floors[0].bytes,
   };
-  row.ratio = row.floor > 0 ? row.render / row.floor : Infinity;
-  row.meets = row.render <= target(row.floor);
+  row.ratio = row.floor > 0 ? row.whole / row.floor : Infinity;
+  // The whole list within 1.5 times the browser's own time for its finished markup, and no task over 50 ms
+  // while the rest of it is drawn.
+  row.meets = row.whole <= target(row.floor) && row.longest <= LONG_TASK;
   return row;
 }
 
@@ -186,42 +229,111 @@ async function measureStartup(page) {
     );
     await settle(page);
   }
-  return { drawn: median(times.map((t) => t.drawn)), stateLoaded: median(times.map((t) => t.stateLoaded)) };
+  // The floor: the same page fetching the document and parsing it, nothing more.
+  const loads = [];
+  for (let i = 0; i < STARTS; i++) {
+    loads.push(
+      await page.evaluate(async () => {
+        const start = performance.now();
+        const res = await fetch('/api/state', { cache: 'no-store' });
+        JSON.parse(await res.text());
+        return performance.now() - start;
+      }),
+    );
+  }
+  return {
+    drawn: median(times.map((t) => t.drawn)),
+    stateLoaded: median(times.map((t) => t.stateLoaded)),
+    load: median(loads),
+  };
 }
 
-// Saves through the shed form: from the submit to the toast that says the farm is stored.
+// One timed change: from `act` (the submit, or the confirmed delete) to the toast that says it is stored.
+function timedToast(page, act, text) {
+  return page.evaluate(
+    ([how, want]) =>
+      new Promise((resolve, reject) => {
+        const toast = document.getElementById('toast');
+        const start = performance.now();
+        const observer = new MutationObserver(() => {
+          if (toast.classList.contains('hidden') || toast.textContent.normalize() !== want.normalize()) return;
+          observer.disconnect();
+          resolve(performance.now() - start);
+        });
+        observer.observe(toast, { attributes: true, childList: true, characterData: true, subtree: true });
+        const say = () => `the toast says "${toast.textContent}" (${toast.className})`;
+        setTimeout(() => reject(new Error(`no "${want}" toast within 60 s: ${say()}`)), 60000);
+        if (how === 'submit') document.querySelector('#modalForm [type=submit]').click();
+        else document.querySelector(how).click();
+      }),
+    [act, text],
+  );
+}
+
+// The saves a farmer makes most: a new record and an edit on the sheds page and on the sales page (whose list
+// is long), and a delete there; each next to node posting the same stored bytes to the host.
+const SAVE_KINDS = [
+  { label: 'new shed', page: 'sheds', open: '#addShed', fill: ['name', 'বেঞ্চ শেড'] },
+  { label: 'shed edit', page: 'sheds', open: '#shedTable [data-act="edit"]', fill: ['note', 'বেঞ্চ'] },
+  { label: 'new sale', page: 'sales', open: '#addSale', fill: ['note', 'বেঞ্চ'] },
+  { label: 'sale edit', page: 'sales', open: '#saleTable [data-act="edit"]', fill: ['note', 'বেঞ্চ'] },
+  { label: 'sale delete', page: 'sales', remove: '#saleTable [data-act="delete"]' },
+];
+
+// Waits until the page's long list has its last slice (nothing more comes for 200 ms), as a farmer who
+// scrolls to a record would find it; the save is timed on its own.
+function listComplete(page) {
+  return page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        let grew = performance.now();
+        const grows = new MutationObserver(() => (grew = performance.now()));
+        grows.observe(document.getElementById('content'), { childList: true, subtree: true });
+        document.addEventListener('tablesdrawn', () => (grew = 0), { once: true });
+        const check = () => (performance.now() - grew > 200 ? (grows.disconnect(), resolve()) : setTimeout(check, 20));
+        check();
+      }),
+  );
+}
+
 async function measureSave(page, host) {
-  const saves = [];
-  const stores = [];
-  for (let i = 0; i < SAVES; i++) {
-    await open(page, 'sheds');
-    await page.locator('#toast.hidden').waitFor({ state: 'attached', timeout: 10000 });
-    await page.locator('#addShed').click();
-    await page.locator('#modalForm [name="name"]').fill(`বেঞ্চ শেড ${i + 1}`);
-    saves.push(
-      await page.evaluate(
-        (text) =>
-          new Promise((resolve, reject) => {
-            const toast = document.getElementById('toast');
-            const start = performance.now();
-            const observer = new MutationObserver(() => {
-              if (toast.classList.contains('hidden') || toast.textContent !== text) return;
-              observer.disconnect();
-              resolve(performance.now() - start);
-            });
-            observer.observe(toast, { attributes: true, childList: true, characterData: true, subtree: true });
-            const say = () => `the toast says "${toast.textContent}" (${toast.className})`;
-            setTimeout(() => reject(new Error(`no "${text}" toast within 60 s: ${say()}`)), 60000);
-            document.querySelector('#modalForm [type=submit]').click();
-          }),
-        SAVED_TOAST,
-      ),
-    );
-    const stored = await host.readStateText();
-    stores.push(await postState(stored));
+  page.on('dialog', (d) => d.accept());
+  const results = [];
+  for (const kind of SAVE_KINDS) {
+    const saves = [];
+    const stores = [];
+    for (let i = 0; i < SAVES; i++) {
+      await open(page, kind.page);
+      await listComplete(page);
+      await page.locator('#toast.hidden').waitFor({ state: 'attached', timeout: 60000 });
+      if (kind.remove) {
+        saves.push(await timedToast(page, kind.remove, DELETED_TOAST));
+      } else {
+        await page.locator(kind.open).first().click();
+        await page.locator(`#modalForm [name="${kind.fill[0]}"]`).fill(`${kind.fill[1]} ${i + 1}`);
+        saves.push(await timedToast(page, 'submit', SAVED_TOAST));
+      }
+      stores.push(await postState(await host.readStateText()));
+    }
+    results.push({ label: kind.label, save: median(saves), store: median(stores) });
   }
   const bytes = Buffer.byteLength(await host.readStateText());
-  return { save: median(saves), store: median(stores), bytes };
+  return { kinds: results, bytes };
+}
+
+// The page's script heap after a garbage collection, next to the document's size.
+async function measureHeap(page, context, saves) {
+  for (let i = 0; i < saves; i++) {
+    await page.locator('#toast.hidden').waitFor({ state: 'attached', timeout: 60000 });
+    await page.locator('#addShed').click();
+    await page.locator('#modalForm [name="name"]').fill(`স্মৃতি শেড ${i + 1}`);
+    await timedToast(page, 'submit', SAVED_TOAST);
+  }
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('HeapProfiler.collectGarbage');
+  const { usedSize } = await cdp.send('Runtime.getHeapUsage');
+  await cdp.detach();
+  return usedSize;
 }
 
 // The sales page's two other actions on every sale, timed in the page: the CSV download (the click, which builds
@@ -277,11 +389,13 @@ function printTable(label, rows) {
   const head = [
     'page',
     'markup KB',
-    'render ms',
+    'change ms',
     '(script+layout)',
+    'whole ms',
+    'longest task',
     'floor ms',
     '(parse+layout)',
-    'ratio',
+    'whole/floor',
     'target ms',
     'meets',
   ];
@@ -290,6 +404,8 @@ function printTable(label, rows) {
     (r.markupBytes / 1024).toFixed(0),
     ms(r.render),
     `${ms(r.renderScript)}+${ms(r.renderLayout)}`,
+    ms(r.whole),
+    ms(r.longest),
     ms(r.floor),
     `${ms(r.floorParse)}+${ms(r.floorLayout)}`,
     r.ratio.toFixed(2),
@@ -299,8 +415,8 @@ function printTable(label, rows) {
   const widths = head.map((h, i) => Math.max(h.length, ...body.map((b) => b[i].length)));
   const line = (cells) => cells.map((c, i) => (i === 0 ? c.padEnd(widths[i]) : c.padStart(widths[i]))).join('  ');
   console.log(
-    `\n${label}: render vs floor, medians of ${RENDERS} each after ${WARMUP} untimed rounds; ` +
-      'target render <= 1.5 x floor + 5 ms',
+    `\n${label}: page change (click to first screen laid out) and whole list vs floor, medians of ${RENDERS} ` +
+      `each after ${WARMUP} untimed rounds; target whole <= 1.5 x floor + 5 ms, no task over ${LONG_TASK} ms`,
   );
   console.log(line(head));
   for (const b of body) console.log(line(b));
@@ -330,7 +446,8 @@ async function benchFarm(browser, file) {
     await registerAndSignIn(page);
 
     const startup = await measureStartup(page);
-    const ids = await pageIds(page);
+    const only = (process.env.BENCH_PAGES ?? '').split(/\s+/).filter(Boolean);
+    const ids = (await pageIds(page)).filter((id, i) => !only.length || i === 0 || only.includes(id));
     if (ids.length < 2) throw new Error(`the navigation holds ${ids.length} pages`);
     const rows = [];
     for (const id of ids) rows.push(await measurePage(page, id, ids));
@@ -338,7 +455,9 @@ async function benchFarm(browser, file) {
     console.log(`machine load (1-minute average) after the pages: ${loadavg()[0].toFixed(2)}`);
     console.log(
       `start-up to the dashboard drawn: ${ms(startup.drawn)} ms (median of ${STARTS} loads; ` +
-        `the farm document fully received at ${ms(startup.stateLoaded)} ms)`,
+        `the farm document fully received at ${ms(startup.stateLoaded)} ms); the page's own fetch and ` +
+        `JSON.parse of it: ${ms(startup.load)} ms; target <= 1.5 x that + 100 ms = ${ms(startTarget(startup.load))} ms: ` +
+        `${startup.drawn <= startTarget(startup.load) ? 'met' : 'NOT met'}`,
     );
     const actions = await measureSalesActions(page);
     console.log(
@@ -348,15 +467,28 @@ async function benchFarm(browser, file) {
         `${ms(actions.invoice.arrived)} ms); medians of ${EXPORTS} after one untimed`,
     );
     const save = await measureSave(page, host);
-    console.log(
-      `save through the shed form, submit to toast: ${ms(save.save)} ms; the host storing the same ` +
-        `${(save.bytes / 1e6).toFixed(1)} MB (POST from node): ${ms(save.store)} ms (medians of ${SAVES})`,
-    );
+    console.log(`saves, submit (or confirmed delete) to toast, next to the host storing the same bytes (POST from node), medians of ${SAVES}; target <= 1.5 x host + 16 ms:`);
+    for (const k of save.kinds) {
+      k.meets = k.save <= saveTarget(k.store);
+      console.log(`  ${k.label.padEnd(12)} ${ms(k.save).padStart(8)} ms  host ${ms(k.store).padStart(7)} ms  target ${ms(saveTarget(k.store)).padStart(8)} ms  ${k.meets ? 'met' : 'NOT met'}`);
+    }
+    let heap = null;
+    if (HEAP_FARM.test(label)) {
+      await open(page, 'sheds');
+      heap = await measureHeap(page, context, HEAP_SAVES);
+      const docBytes = Buffer.byteLength(await host.readStateText());
+      console.log(
+        `script heap after ${HEAP_SAVES} saves and a garbage collection: ${(heap / 2 ** 20).toFixed(1)} MiB, ` +
+          `${(heap / docBytes).toFixed(2)} x the document (${(docBytes / 2 ** 20).toFixed(1)} MiB); target < 3 x: ` +
+          `${heap < 3 * docBytes ? 'met' : 'NOT met'}`,
+      );
+      heap = { bytes: heap, meets: heap < 3 * docBytes };
+    }
     if (PROFILE_DIR) {
       const cdp = await context.newCDPSession(page);
       for (const r of rows) if (!r.meets) await profilePage(page, cdp, r.id, ids, label);
     }
-    return { label, rows, startup, actions, save };
+    return { label, rows, startup, actions, save, heap };
   } finally {
     await context?.close();
     await host.stop();
@@ -373,7 +505,29 @@ try {
   const results = [];
   for (const file of files) results.push(await benchFarm(browser, file));
   const missed = results.flatMap((r) => r.rows.filter((row) => !row.meets).map((row) => `${r.label}/${row.id}`));
-  console.log(`\npages over target: ${missed.length ? missed.join(', ') : 'none'}`);
+  console.log(`\nwhole lists over target (or a task over ${LONG_TASK} ms): ${missed.length ? missed.join(', ') : 'none'}`);
+  // Page changes on the older farms against the smallest farm's (the first given).
+  const [small, ...older] = results;
+  const slow = [];
+  if (older.length) {
+    console.log(`page change vs ${small.label} (target <= 1.5 x + 5 ms):`);
+    for (const r of older) {
+      const line = r.rows.map((row) => {
+        const base = small.rows.find((b) => b.id === row.id);
+        const ok = !base || row.render <= changeTarget(base.render);
+        if (!ok) slow.push(`${r.label}/${row.id}`);
+        return `${row.id} ${ms(row.render)}${base ? `/${ms(changeTarget(base.render))}` : ''}${ok ? '' : ' NO'}`;
+      });
+      console.log(`  ${r.label}: ${line.join(', ')}`);
+    }
+  }
+  console.log(`page changes over target: ${slow.length ? slow.join(', ') : 'none'}`);
+  const saves = results.flatMap((r) => r.save.kinds.filter((k) => !k.meets).map((k) => `${r.label}/${k.label}`));
+  console.log(`saves over target: ${saves.length ? saves.join(', ') : 'none'}`);
+  const starts = results.filter((r) => r.startup.drawn > startTarget(r.startup.load)).map((r) => r.label);
+  console.log(`start-ups over target: ${starts.length ? starts.join(', ') : 'none'}`);
+  const heaps = results.filter((r) => r.heap && !r.heap.meets).map((r) => r.label);
+  console.log(`heaps over target: ${heaps.length ? heaps.join(', ') : 'none'}`);
 } finally {
   await browser.close();
 }

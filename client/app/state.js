@@ -3,10 +3,12 @@
 // everywhere at once.
 //
 // Every change to the document goes through this module (setState, upsert, removeRecord, rollback), and each
-// drops the derived figures, so they are computed again, once, for the document as it now stands and can never
-// be stale.
+// drops the figures that read what it changed; they are computed again, once, for the document as it now
+// stands, so they can never be stale. The JSON of a save is kept by runs of records (app/body.js), which
+// notices any change by itself.
 import { seed } from '../logic/demo.js';
 import { farmFigures } from '../logic/derived.js';
+import { DocumentBody } from './body.js';
 
 export const DESKTOP_STORAGE = 'PC Local Database';
 export const WEB_STORAGE = 'Browser Local Database';
@@ -27,10 +29,23 @@ export function figures() {
   return derived;
 }
 
-/** Drops the derived figures; called by every change below. */
-export function farmChanged() {
-  derived = null;
+/** Drops the derived figures; called by every change below. With a collection key, only what reads it. */
+export function farmChanged(key) {
+  if (key === undefined || !derived) derived = null;
+  else derived.forget(key);
 }
+
+// In the window each run of records' JSON is kept as a Blob: the body of a save is then a Blob of Blobs,
+// which the browser puts together without copying, and the bytes stay out of the script's heap.
+const body = new DocumentBody(
+  typeof Blob === 'undefined' ? undefined : (text) => new Blob([text], { type: 'application/json' }),
+);
+
+/**
+ * The document's compact JSON as pieces, in key order (text, or Blobs in the window): joined, exactly
+ * JSON.stringify(state).
+ */
+export const savePieces = () => body.pieces(state);
 
 export function setState(doc) {
   state = doc;
@@ -47,7 +62,7 @@ export function upsert(key, record) {
   const at = list.findIndex((r) => r.id === record.id);
   if (at >= 0) list[at] = record;
   else list.unshift(record);
-  farmChanged();
+  farmChanged(key);
 }
 
 /** Removes the record with `id` from a collection; false when there is none. */
@@ -56,7 +71,7 @@ export function removeRecord(key, id) {
   const at = list.findIndex((r) => r.id === id);
   if (at < 0) return false;
   list.splice(at, 1);
-  farmChanged();
+  farmChanged(key);
   return true;
 }
 

@@ -3,7 +3,7 @@
 // of the same farm has saved (app/farm.js).
 import { isFarm, normalize } from '../logic/document.js';
 import { TOO_LARGE, overCap } from '../logic/docsize.js';
-import { state, setState, IS_DESKTOP, DESKTOP_STORAGE, WEB_STORAGE, setStorageMode } from './state.js';
+import { state, setState, savePieces, IS_DESKTOP, DESKTOP_STORAGE, WEB_STORAGE, setStorageMode } from './state.js';
 
 const DB_NAME = 'KavrelPoultryFarmDB';
 const DB_STORE = 'app';
@@ -118,9 +118,11 @@ export function onSaved(fn) {
   savedListeners.push(fn);
 }
 
+// The body of a save: the document's compact JSON, each unchanged collection's part as it was last sent.
 function serialized() {
   try {
-    return JSON.stringify(state);
+    // Chromium sends a Blob body several times faster than the same text given as a string.
+    return new Blob(savePieces(), { type: 'application/json' });
   } catch (e) {
     // Longer than the browser's longest string, which is far beyond what the host takes.
     if (e instanceof RangeError && /string length/i.test(e.message)) throw new Error(TOO_LARGE);
@@ -131,8 +133,7 @@ function serialized() {
 // A document over the host's limit is refused here, before it is sent. The host answers 400 only to a body
 // that it could not read whole, as our JSON is always valid: that is a body over its limit too.
 async function hostSave() {
-  // Chromium sends a Blob body several times faster than the same text given as a string.
-  const body = new Blob([serialized()], { type: 'application/json' });
+  const body = serialized();
   if (overCap(body.size)) throw new Error(TOO_LARGE);
   const headers = { 'Content-Type': 'application/json', ...(hostVersion && { 'If-Match': hostVersion }) };
   try {
@@ -145,7 +146,10 @@ async function hostSave() {
 
 /** Repairs and saves the whole document, then tells the listeners. Rejects when the save fails. */
 export async function persist() {
-  repair();
+  // Every list is already one (the document was repaired when it was loaded or restored), so this repair only
+  // fills the settings in place and keeps the figures and the lists' JSON, unless the document is replaced.
+  const doc = normalize(state);
+  if (doc !== state) setState(doc);
   try {
     if (IS_DESKTOP) {
       setStorageMode(DESKTOP_STORAGE);

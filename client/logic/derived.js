@@ -3,8 +3,9 @@
 // `farmFigures(doc)` reads each collection at most once, the first time one of its figures is asked for, and
 // answers every later lookup from what that pass kept. A farm of twenty years holds about 100,000 records, so a
 // page that asked for the dues of 600 customers by rescanning the sales for each would do 600 scans of 30,000
-// sales. The figures are only valid for the document as it was read: the app keeps one instance and drops it at
-// every change (see app/state.js); a test simply makes a new one.
+// sales. The figures are only valid for the document as it was read: the app keeps one instance, drops the
+// passes that read a collection when that collection changes, and drops it all when the document is replaced
+// (see app/state.js); a test simply makes a new one.
 //
 // Where one record's contribution combines two of its fields (mortality + cull, total − paid) the result is read
 // with num afterwards, so a record lacking either field contributes 0 instead of poisoning the sum. Per-id totals
@@ -28,11 +29,30 @@ function byId(list) {
 
 const unpaid = (r) => r.total - r.paid;
 
+// The collections each pass reads: a change to one of them drops these passes and keeps the others.
+const READS = {
+  batches: ['batches'],
+  feeds: ['feeds'],
+  medicines: ['medicines'],
+  daily: ['daily'],
+  sales: ['sales'],
+  eggs: ['eggs'],
+  feedMoves: ['feedPurchases', 'feedUsage'],
+  medicineMoves: ['medicinePurchases', 'treatments'],
+  purchases: ['chickPurchases', 'feedPurchases', 'medicinePurchases'],
+  payments: ['payments'],
+};
+
 export class FarmFigures {
   /** @param {FarmDoc} doc */
   constructor(doc) {
     this.doc = doc;
     this.passes = new Map();
+  }
+
+  /** Drops the passes that read collection `key`, after a change to it; the other passes stay valid. */
+  forget(key) {
+    for (const name of this.passes.keys()) if (READS[name].includes(key)) this.passes.delete(name);
   }
 
   // Runs a pass the first time its result is needed and keeps it.

@@ -7,6 +7,12 @@
 // table would give: a small hidden table of the header and the rows holding the longest cells is laid out
 // once, and its columns' widths become the grid's. The window's layout changes (narrow widths use larger
 // text) draw the page again, which measures again. A short table stays an ordinary one.
+//
+// A long table is drawn in slices: the first screen of rows with the page, the rest appended in short tasks
+// after it, so a page change costs the same on a farm of twenty years as on one of a year, and the page answers
+// input while the rest comes. Until the last slice the columns are those the table had when last complete (or
+// those of the first rows); the last slice sets the widths measured over every row, so the finished table is
+// exactly the one drawn whole. Printing finishes every table first.
 
 // Rows kept per column, by the length of the cell's markup: the widest cell is among them.
 const SAMPLE = 8;
@@ -14,6 +20,15 @@ const SAMPLE = 8;
 // Up to this many rows a table is an ordinary one: the browser lays out that many rows of a data table anyway
 // (app.html), so measuring would only add work.
 const SMALL = 40;
+
+// Rows drawn with the page: more than the tallest window shows. The rest follow in slices of about SLICE_MS of
+// work each (building and parsing their rows), under the 50 ms that make a task feel stuck. Slices are made as
+// large as that allows: every frame between two slices costs the browser time in proportion to the rows
+// already in the table (their layout and visibility checks), so many small slices cost more than a few big ones.
+const FIRST = 80;
+const SLICE_MS = 40;
+const MIN_SLICE = 200;
+const MAX_SLICE = 4000;
 
 /** Keeps the `SAMPLE` longest cells of a column as [length, row index], longest first. */
 function keepLongest(top, length, row) {
@@ -74,25 +89,112 @@ function columnsFor(id, head, rows) {
 export function dataTable(id, headers, records, cells, frameStyle = '') {
   const head = `<tr>${headers.map((h) => `<th>${h}</th>`).join('')}</tr>`;
   const style = frameStyle ? ` style="${frameStyle}"` : '';
+  unfinished.delete(id); // this drawing replaces the table's earlier one, finished or not
   if (records.length <= SMALL) {
     const rows = records.map((r) => `<tr><td>${cells(r).join('</td><td>')}</td></tr>`).join('');
     return `<div class="tablewrap"${style}><table id="${id}"><thead>${head}</thead><tbody>${rows}</tbody></table></div>`;
   }
   const longest = headers.map(() => []);
-  const rows = new Array(records.length);
-  for (let i = 0; i < records.length; i++) {
-    const row = cells(records[i]);
-    for (let j = 0; j < row.length; j++) keepLongest(longest[j], row[j].length, i);
-    rows[i] = `<tr><td>${row.join('</td><td>')}</td></tr>`;
+  const drawn = records.length > FIRST ? FIRST : records.length;
+  const rows = new Array(drawn);
+  for (let i = 0; i < drawn; i++) rows[i] = rowOf(cells(records[i]), i, longest);
+  let columns;
+  if (drawn === records.length) {
+    columns = columnsFor(id, head, sampled(longest, rows));
+  } else {
+    columns = lastColumns(id, head) ?? columnsFor(id, head, sampled(longest, rows));
+    queueSlices({ id, head, records: records.slice(), cells, rows, longest, columns, next: drawn, perSlice: FIRST, tbody: null });
   }
-  const sample = [...new Set(longest.flatMap((top) => top.map(([, row]) => row)))].sort((a, b) => a - b);
-  const columns = columnsFor(
-    id,
-    head,
-    sample.map((i) => rows[i]),
-  );
   return (
     `<div class="tablewrap"${style}><table id="${id}" class="datatable" style="${columns}">` +
     `<thead>${head}</thead><tbody>${rows.join('')}</tbody></table></div>`
   );
 }
+
+/** A row's markup, noting its cells' lengths among each column's longest. */
+function rowOf(row, i, longest) {
+  for (let j = 0; j < row.length; j++) keepLongest(longest[j], row[j].length, i);
+  return `<tr><td>${row.join('</td><td>')}</td></tr>`;
+}
+
+/** The rows holding each column's longest cells, in table order. */
+function sampled(longest, rows) {
+  const at = [...new Set(longest.flatMap((top) => top.map(([, row]) => row)))].sort((a, b) => a - b);
+  return at.map((i) => rows[i]);
+}
+
+/** The columns the table had when last drawn whole with this header and text size. */
+function lastColumns(id, head) {
+  const last = measured.get(id);
+  return last?.key.startsWith(`${textSize()}\n${head}\n`) ? last.columns : undefined;
+}
+
+// The tables still being drawn, by id; a table drawn again replaces its unfinished predecessor.
+const unfinished = new Map();
+let sliceQueued = false;
+
+// Each slice runs as a task of its own: a message to ourselves, which, unlike a chain of timers, the browser
+// neither delays by 4 ms each nor throttles, and between which it draws frames and handles input.
+let slicePort = null;
+
+function nextSlice() {
+  if (sliceQueued) return;
+  sliceQueued = true;
+  if (!slicePort) {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = drawSlices;
+    slicePort = channel.port2;
+  }
+  slicePort.postMessage(0);
+}
+
+function queueSlices(job) {
+  unfinished.set(job.id, job);
+  nextSlice();
+}
+
+// One slice of every unfinished table, then the next slice in a task of its own.
+function drawSlices() {
+  sliceQueued = false;
+  for (const job of [...unfinished.values()]) drawSlice(job, SLICE_MS);
+  if (unfinished.size) nextSlice();
+  else document.dispatchEvent(new Event(TABLES_DRAWN));
+}
+
+/** The event the document gets when the last slice of every table is drawn. */
+export const TABLES_DRAWN = 'tablesdrawn';
+
+/** Appends rows of `job` for about `budget` ms (all of them when Infinity); ends the job at its last row. */
+function drawSlice(job, budget) {
+  if (!job.tbody) {
+    const table = document.getElementById(job.id);
+    job.tbody = table?.tBodies[0] ?? null;
+    // The markup was never placed, or another table of that id stands there: nothing to continue.
+    if (!job.tbody || job.tbody.rows.length !== job.next) return unfinished.delete(job.id);
+  }
+  if (!job.tbody.isConnected) return unfinished.delete(job.id);
+  const start = performance.now();
+  const { records, cells, rows, longest } = job;
+  const from = job.next;
+  const to = budget === Infinity ? records.length : Math.min(records.length, from + job.perSlice);
+  for (let i = from; i < to; i++) rows[i] = rowOf(cells(records[i]), i, longest);
+  job.tbody.insertAdjacentHTML('beforeend', rows.slice(from, to).join(''));
+  // The next slice holds as many rows as this one's time says fit the budget (building and parsing them;
+  // styling them follows with the next frame, so the budget leaves room for it).
+  const took = performance.now() - start;
+  const fits = Math.round(((to - from) * budget) / Math.max(took, 1));
+  job.perSlice = Math.max(MIN_SLICE, Math.min(MAX_SLICE, 2 * job.perSlice, fits));
+  job.next = to;
+  if (to < records.length) return true;
+  unfinished.delete(job.id);
+  const columns = columnsFor(job.id, job.head, sampled(longest, rows));
+  if (columns !== job.columns) job.tbody.parentElement.setAttribute('style', columns);
+  return false;
+}
+
+/** Draws the rest of every table now: before printing, which must show every row. */
+export function finishTables() {
+  for (const job of [...unfinished.values()]) drawSlice(job, Infinity);
+}
+
+if (typeof addEventListener === 'function') addEventListener('beforeprint', finishTables);

@@ -1,0 +1,123 @@
+// A long list drawn in slices after its first screen, against the real host: rows near the end answer their
+// buttons once shown, the browser's find reaches the last row once the list is complete, printing gets every
+// row, and a save made while slices are still coming is stored and shown.
+import { describe, test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { Host, launchBrowser, openSignedIn } from './harness.mjs';
+import { waitFor } from '../integration/support.mjs';
+import { confirmClick, dialogClosed, fillForm, storeAndReload, storedWhen, submitForm } from './pages/records.mjs';
+
+const ROWS = 4000;
+const title = (i) => `expense-${String(i).padStart(5, '0')}`;
+
+// A farm whose only long list is its expenses, in stored order expense-00000 first.
+function longFarm() {
+  const expenses = Array.from({ length: ROWS }, (_, i) => ({
+    id: `X-${i}`,
+    date: '2026-09-24',
+    category: 'অন্যান্য',
+    title: title(i),
+    amount: i,
+    note: '',
+  }));
+  return { settings: { businessName: 'Long list farm' }, batches: [], expenses };
+}
+
+describe('a long list drawn in slices', () => {
+  let host, browser, page;
+  const errors = [];
+  const rows = () => page.locator('#expenseTable tbody tr');
+  const rowOf = (text) => rows().filter({ hasText: text });
+
+  before(async () => {
+    host = await Host.create();
+    browser = await launchBrowser();
+    page = await openSignedIn(browser);
+    page.on('pageerror', (e) => errors.push(e.message));
+    await storeAndReload(page, longFarm());
+  });
+  after(async () => {
+    await browser?.close();
+    await host?.stop();
+    assert.deepEqual(errors, []);
+  });
+
+  // Opens the expenses page from the dashboard; `then` runs in the same task as the click, before any slice.
+  const openExpenses = (then = '') =>
+    page.evaluate((more) => {
+      document.querySelector('#sidebar [data-page="dashboard"]').click();
+      document.querySelector('#sidebar [data-page="expenses"]').click();
+      const first = document.querySelectorAll('#expenseTable tbody tr').length;
+      // eslint-disable-next-line no-new-func
+      if (more) new Function(more)();
+      return first;
+    }, then);
+
+  const complete = (count) =>
+    waitFor(async () => (await rows().count()) === count, `${count} rows drawn`, 20000);
+
+  test('the first screen comes at once, the rest after it; a row near the end answers its buttons', async () => {
+    const first = await openExpenses();
+    assert.ok(first > 0 && first < ROWS, `first screen of ${first} rows`);
+    const near = title(ROWS - 3);
+    await rowOf(near).waitFor();
+    await rowOf(near).locator('[data-act="edit"]').click();
+    await fillForm(page, { title: 'edited near the end' });
+    await submitForm(page);
+    await dialogClosed(page);
+    await storedWhen(host, (doc) => doc.expenses[ROWS - 3].title === 'edited near the end', 'the edit');
+    await rowOf('edited near the end').waitFor();
+
+    const gone = title(ROWS - 2);
+    await rowOf(gone).waitFor();
+    await confirmClick(page, rowOf(gone).locator('[data-act="delete"]'));
+    await storedWhen(host, (doc) => doc.expenses.length === ROWS - 1, 'the delete');
+    await complete(ROWS - 1);
+    assert.equal(await rowOf(gone).count(), 0);
+    // textContent: a row out of view is not rendered, so it has no innerText
+    assert.equal(await rows().last().locator('td').nth(2).textContent(), title(ROWS - 1));
+  });
+
+  test('once complete, the browser\'s find reaches the last row', async () => {
+    await openExpenses();
+    await complete(ROWS - 1);
+    assert.equal(await page.evaluate((text) => window.find(text), title(ROWS - 1)), true);
+  });
+
+  test('printing draws every row first and prints them all', async () => {
+    // The browser tells the page just before its print dialog: the list is finished in that same task.
+    const drawn = await page.evaluate(() => {
+      document.querySelector('#sidebar [data-page="dashboard"]').click();
+      document.querySelector('#sidebar [data-page="expenses"]').click();
+      const before = document.querySelectorAll('#expenseTable tbody tr').length;
+      window.dispatchEvent(new Event('beforeprint'));
+      return [before, document.querySelectorAll('#expenseTable tbody tr').length];
+    });
+    assert.ok(drawn[0] < ROWS - 1, 'the list was still being drawn');
+    assert.equal(drawn[1], ROWS - 1);
+    await page.emulateMedia({ media: 'print' });
+    try {
+      const last = rows().last();
+      assert.equal(await last.locator('td').nth(2).innerText(), title(ROWS - 1));
+      assert.ok((await last.boundingBox()).height > 0, 'the last row is laid out for print');
+    } finally {
+      await page.emulateMedia({ media: 'screen' });
+    }
+  });
+
+  test('a save made while the slices are still coming is stored and shown', async () => {
+    // The form is filled and sent in the task that opened the page, so the save runs while slices come.
+    const first = await openExpenses(`
+      document.getElementById('addExpense').click();
+      document.querySelector('#modalForm [name="title"]').value = 'saved while drawing';
+      document.querySelector('#modalForm [name="amount"]').value = '77';
+      document.getElementById('modalForm').requestSubmit();`);
+    assert.ok(first < ROWS - 1);
+    await dialogClosed(page);
+    const doc = await storedWhen(host, (d) => d.expenses.length === ROWS, 'the new expense');
+    assert.equal(doc.expenses[0].title, 'saved while drawing');
+    await complete(ROWS);
+    assert.equal(await rows().first().locator('td').nth(2).innerText(), 'saved while drawing');
+    assert.equal(await rowOf(title(ROWS - 1)).count(), 1, 'every row once');
+  });
+});
