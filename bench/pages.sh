@@ -28,7 +28,7 @@ for y in $YEARS; do
 done
 if [ "$PHOTOS" -gt 0 ]; then
   echo "== generating a farm of 5 years with $PHOTOS batch photos"
-  node "$ROOT/../shared/tools/gen-farm.mjs" --years 5 --photos "$PHOTOS" --out "$WORK/farm-5y-p${PHOTOS}.json" >/dev/null
+  node "$ROOT/tools/gen-farm.mjs" --years 5 --photos "$PHOTOS" --out "$WORK/farm-5y-p${PHOTOS}.json" >/dev/null
   FARMS+=("$WORK/farm-5y-p${PHOTOS}.json")
 fi
 
