@@ -78,10 +78,10 @@ async function pageIds(page) {
   return page.$$eval('#sidebar .navbtn[data-page]', (buttons) => buttons.map((b) => b.dataset.page));
 }
 
-// Opens `id` through its navigation button as the user would, untimed.
+// Opens `id` through its navigation button as the user would, untimed, and lets a long list finish.
 async function open(page, id) {
   await page.evaluate((pageId) => document.querySelector(`#sidebar .navbtn[data-page="${pageId}"]`).click(), id);
-  await settle(page);
+  await listComplete(page);
 }
 
 // One timed render: the click handler (the whole page change) and the layout it leaves behind, apart; then,
@@ -121,7 +121,7 @@ function timedRender(page, id) {
     document.removeEventListener('tablesdrawn', drawnAll);
     observer.disconnect();
     const longest = Math.max(0, ...tasks.filter((t) => t.startTime >= end).map((t) => t.duration));
-    return { total: end - start, script: drawn - start, layout: end - drawn, whole: complete - start, longest };
+    return { total: end - start, script: drawn - start, layout: end - drawn, whole: complete - start, longest, sliced };
   }, id);
 }
 
@@ -170,13 +170,15 @@ async function measurePage(page, id, ids) {
     floorParse: pick(floors, 'script'),
     floorLayout: pick(floors, 'layout'),
     whole: pick(renders, 'whole'),
+    // Only a list drawn in slices has a rest to wait for; other pages are whole with their first screen.
+    sliced: renders.filter((r) => r.sliced).length * 2 > renders.length,
     longest: Math.max(...renders.map((r) => r.longest)),
     markupBytes: floors[0].bytes,
   };
   row.ratio = row.floor > 0 ? row.whole / row.floor : Infinity;
   // The whole list within 1.5 times the browser's own time for its finished markup, and no task over 50 ms
   // while the rest of it is drawn.
-  row.meets = row.whole <= target(row.floor) && row.longest <= LONG_TASK;
+  row.meets = !row.sliced || (row.whole <= target(row.floor) && row.longest <= LONG_TASK);
   return row;
 }
 
@@ -304,7 +306,6 @@ async function measureSave(page, host) {
     const stores = [];
     for (let i = 0; i < SAVES; i++) {
       await open(page, kind.page);
-      await listComplete(page);
       await page.locator('#toast.hidden').waitFor({ state: 'attached', timeout: 60000 });
       if (kind.remove) {
         saves.push(await timedToast(page, kind.remove, DELETED_TOAST));
@@ -404,12 +405,12 @@ function printTable(label, rows) {
     (r.markupBytes / 1024).toFixed(0),
     ms(r.render),
     `${ms(r.renderScript)}+${ms(r.renderLayout)}`,
-    ms(r.whole),
-    ms(r.longest),
+    r.sliced ? ms(r.whole) : '—',
+    r.sliced ? ms(r.longest) : '—',
     ms(r.floor),
     `${ms(r.floorParse)}+${ms(r.floorLayout)}`,
-    r.ratio.toFixed(2),
-    ms(target(r.floor)),
+    r.sliced ? r.ratio.toFixed(2) : '—',
+    r.sliced ? ms(target(r.floor)) : '—',
     r.meets ? 'yes' : 'NO',
   ]);
   const widths = head.map((h, i) => Math.max(h.length, ...body.map((b) => b[i].length)));

@@ -1,14 +1,15 @@
 // Data tables: every record of a collection in one table, however many there are.
 //
 // Laid out as an HTML table, twenty thousand rows cost the browser seconds, because every cell of every row
-// takes part in sizing the columns. So on screen the rows are grid rows over fixed column widths, and the
-// browser skips laying out the rows out of sight until they come near (content-visibility in app.html); every
-// row stays in the page, for reading, searching and printing. The column widths are the ones an ordinary
-// table would give: a small hidden table of the header and the rows holding the longest cells is laid out
-// once, and its columns' widths become the grid's. The window's layout changes (narrow widths use larger
+// takes part in sizing the columns. So on screen the rows are grid rows over fixed column widths, held in
+// groups of `GROUP` rows (one tbody each), and the browser skips laying out the groups out of sight until they
+// come near (content-visibility in app.html). It decides that per group, not per row: checked per row, every
+// frame costs in proportion to the rows in the table. Every row stays in the page, for reading, searching and
+// printing. The column widths are the ones an ordinary table would give: a small hidden table of the header
+// and the rows holding the longest cells is laid out once, and its columns' widths become the grid's. The window's layout changes (narrow widths use larger
 // text) draw the page again, which measures again. A short table stays an ordinary one.
 //
-// A long table is drawn in slices: the first screen of rows with the page, the rest appended in short tasks
+// A long table is drawn in slices: its first group of rows with the page, the rest appended in short tasks
 // after it, so a page change costs the same on a farm of twenty years as on one of a year, and the page answers
 // input while the rest comes. Until the last slice the columns are those the table had when last complete (or
 // those of the first rows); the last slice sets the widths measured over every row, so the finished table is
@@ -21,24 +22,53 @@ const SAMPLE = 8;
 // (app.html), so measuring would only add work.
 const SMALL = 40;
 
-// Rows drawn with the page: more than the tallest window shows. The rest follow in slices of about SLICE_MS of
-// work each (building and parsing their rows), under the 50 ms that make a task feel stuck. Slices are made as
-// large as that allows: every frame between two slices costs the browser time in proportion to the rows
-// already in the table (their layout and visibility checks), so many small slices cost more than a few big ones.
-const FIRST = 80;
-const SLICE_MS = 40;
-const MIN_SLICE = 200;
-const MAX_SLICE = 4000;
+// Rows in one tbody: the first group is drawn with the page and is more than the tallest window shows. The
+// rest follow in slices of whole groups, each of about SLICE_MS of work (building and parsing their rows),
+// leaving room under the 50 ms that make a task feel stuck for the frame that lays them out.
+const GROUP = 80;
+const SLICE_MS = 28;
+const MAX_GROUPS = 50;
+// Groups in the first slice, before any slice's time is known: a few hundred rows take well under the budget.
+const FIRST_SLICE = 4;
 
-/** Keeps the `SAMPLE` longest cells of a column as [length, row index], longest first. */
+/** Keeps the `SAMPLE` longest cells of a column as [length, row index], longest first; true when it took this one. */
 function keepLongest(top, length, row) {
-  if (top.length === SAMPLE && length <= top[SAMPLE - 1][0]) return;
+  if (top.length === SAMPLE && length <= top[SAMPLE - 1][0]) return false;
   let at = top.length === SAMPLE ? SAMPLE - 1 : top.length;
   while (at > 0 && top[at - 1][0] < length) {
     top[at] = top[at - 1];
     at -= 1;
   }
   top[at] = [length, row];
+  return true;
+}
+
+/**
+ * The rows of a table that hold each column's longest cells, as its rows are built: only their markup is kept,
+ * so a long table's rows leave memory once they are parsed.
+ */
+class Widest {
+  constructor(columns) {
+    this.longest = Array.from({ length: columns }, () => []);
+    this.kept = new Map();
+  }
+
+  /** Row `i`'s markup from its cells. */
+  row(cells, i) {
+    let kept = false;
+    for (let j = 0; j < cells.length; j++) if (keepLongest(this.longest[j], cells[j].length, i)) kept = true;
+    const html = `<tr><td>${cells.join('</td><td>')}</td></tr>`;
+    if (kept) this.kept.set(i, html);
+    return html;
+  }
+
+  /** The kept rows' markup in table order, forgetting rows no column holds any more. */
+  rows() {
+    const at = [...new Set(this.longest.flatMap((top) => top.map(([, row]) => row)))].sort((x, y) => x - y);
+    const rows = at.map((i) => this.kept.get(i));
+    this.kept = new Map(at.map((i, k) => [i, rows[k]]));
+    return rows;
+  }
 }
 
 /** The widths at which app.html switches to larger text; a measurement holds between two of them. */
@@ -94,33 +124,30 @@ export function dataTable(id, headers, records, cells, frameStyle = '') {
     const rows = records.map((r) => `<tr><td>${cells(r).join('</td><td>')}</td></tr>`).join('');
     return `<div class="tablewrap"${style}><table id="${id}"><thead>${head}</thead><tbody>${rows}</tbody></table></div>`;
   }
-  const longest = headers.map(() => []);
-  const drawn = records.length > FIRST ? FIRST : records.length;
-  const rows = new Array(drawn);
-  for (let i = 0; i < drawn; i++) rows[i] = rowOf(cells(records[i]), i, longest);
+  const widest = new Widest(headers.length);
+  const drawn = Math.min(GROUP, records.length);
+  const rows = groups(records, cells, widest, 0, drawn);
   let columns;
   if (drawn === records.length) {
-    columns = columnsFor(id, head, sampled(longest, rows));
+    columns = columnsFor(id, head, widest.rows());
   } else {
-    columns = lastColumns(id, head) ?? columnsFor(id, head, sampled(longest, rows));
-    queueSlices({ id, head, records: records.slice(), cells, rows, longest, columns, next: drawn, perSlice: FIRST, tbody: null });
+    columns = lastColumns(id, head) ?? columnsFor(id, head, widest.rows());
+    queueSlices({ id, head, records: records.slice(), cells, widest, columns, next: drawn, groups: FIRST_SLICE, table: null });
   }
   return (
     `<div class="tablewrap"${style}><table id="${id}" class="datatable" style="${columns}">` +
-    `<thead>${head}</thead><tbody>${rows.join('')}</tbody></table></div>`
+    `<thead>${head}</thead>${rows}</table></div>`
   );
 }
 
-/** A row's markup, noting its cells' lengths among each column's longest. */
-function rowOf(row, i, longest) {
-  for (let j = 0; j < row.length; j++) keepLongest(longest[j], row[j].length, i);
-  return `<tr><td>${row.join('</td><td>')}</td></tr>`;
-}
-
-/** The rows holding each column's longest cells, in table order. */
-function sampled(longest, rows) {
-  const at = [...new Set(longest.flatMap((top) => top.map(([, row]) => row)))].sort((a, b) => a - b);
-  return at.map((i) => rows[i]);
+/** The markup of records `from` (the first of a group) to `to`, in tbodies of `GROUP` rows. */
+function groups(records, cells, widest, from, to) {
+  let html = '';
+  for (let i = from; i < to; i++) {
+    if ((i - from) % GROUP === 0) html += i === from ? '<tbody>' : '</tbody><tbody>';
+    html += widest.row(cells(records[i]), i);
+  }
+  return `${html}</tbody>`;
 }
 
 /** The columns the table had when last drawn whole with this header and text size. */
@@ -164,31 +191,31 @@ function drawSlices() {
 /** The event the document gets when the last slice of every table is drawn. */
 export const TABLES_DRAWN = 'tablesdrawn';
 
-/** Appends rows of `job` for about `budget` ms (all of them when Infinity); ends the job at its last row. */
+/** Appends groups of `job` for about `budget` ms (all of them when Infinity); ends the job at its last row. */
 function drawSlice(job, budget) {
-  if (!job.tbody) {
-    const table = document.getElementById(job.id);
-    job.tbody = table?.tBodies[0] ?? null;
+  if (!job.table) {
+    job.table = document.getElementById(job.id);
     // The markup was never placed, or another table of that id stands there: nothing to continue.
-    if (!job.tbody || job.tbody.rows.length !== job.next) return unfinished.delete(job.id);
+    if (job.table?.tBodies.length !== 1 || job.table.rows.length !== job.next + 1) return unfinished.delete(job.id);
   }
-  if (!job.tbody.isConnected) return unfinished.delete(job.id);
+  if (!job.table.isConnected) return unfinished.delete(job.id);
   const start = performance.now();
-  const { records, cells, rows, longest } = job;
+  const { records, cells, widest } = job;
   const from = job.next;
-  const to = budget === Infinity ? records.length : Math.min(records.length, from + job.perSlice);
-  for (let i = from; i < to; i++) rows[i] = rowOf(cells(records[i]), i, longest);
-  job.tbody.insertAdjacentHTML('beforeend', rows.slice(from, to).join(''));
-  // The next slice holds as many rows as this one's time says fit the budget (building and parsing them;
-  // styling them follows with the next frame, so the budget leaves room for it).
+  const to = budget === Infinity ? records.length : Math.min(records.length, from + job.groups * GROUP);
+  job.table.insertAdjacentHTML('beforeend', groups(records, cells, widest, from, to));
+  // The next slice holds as many groups as this one's time says fit the budget.
   const took = performance.now() - start;
-  const fits = Math.round(((to - from) * budget) / Math.max(took, 1));
-  job.perSlice = Math.max(MIN_SLICE, Math.min(MAX_SLICE, 2 * job.perSlice, fits));
+  const fits = Math.floor((job.groups * budget) / Math.max(took, 1));
+  job.groups = Math.max(1, Math.min(MAX_GROUPS, 2 * job.groups, fits));
   job.next = to;
-  if (to < records.length) return true;
+  if (to < records.length) {
+    widest.rows();
+    return true;
+  }
   unfinished.delete(job.id);
-  const columns = columnsFor(job.id, job.head, sampled(longest, rows));
-  if (columns !== job.columns) job.tbody.parentElement.setAttribute('style', columns);
+  const columns = columnsFor(job.id, job.head, widest.rows());
+  if (columns !== job.columns) job.table.setAttribute('style', columns);
   return false;
 }
 

@@ -78,9 +78,12 @@ describe('a long list drawn in slices', () => {
     assert.equal(await rows().last().locator('td').nth(2).textContent(), title(ROWS - 1));
   });
 
-  test('once complete, the browser\'s find reaches the last row', async () => {
+  test('once complete, every row is there once, in stored order, and the browser\'s find reaches the last', async () => {
     await openExpenses();
     await complete(ROWS - 1);
+    const titles = await page.$$eval('#expenseTable tbody tr td:nth-child(3)', (cells) => cells.map((c) => c.textContent));
+    const stored = (await host.readState()).expenses.map((e) => e.title);
+    assert.deepEqual(titles, stored);
     assert.equal(await page.evaluate((text) => window.find(text), title(ROWS - 1)), true);
   });
 
