@@ -15,7 +15,11 @@ const DB_KEY = 'state';
  * an error that carries the status.
  */
 async function hostCall(path, options = {}) {
-  const res = await fetch(path, { cache: 'no-store', ...options });
+  return readReply(await fetch(path, { cache: 'no-store', ...options }));
+}
+
+/** What `hostCall` makes of the host's reply. */
+async function readReply(res) {
   if (!res.ok) throw Object.assign(new Error(`Local app service error ${res.status}`), { status: res.status });
   const bytes = await res.arrayBuffer();
   const text = new TextDecoder().decode(bytes);
@@ -85,8 +89,16 @@ export async function webSave(value) {
   });
 }
 
+// The farm as the page asked for it while loading (app.html), for the first read only.
+function earlyRead() {
+  const reply = typeof window === 'undefined' ? undefined : window.kavrelFarmReply;
+  if (!reply) return undefined;
+  delete window.kavrelFarmReply;
+  return reply.then(readReply);
+}
+
 async function hostRead() {
-  const { value, bytes, version } = await hostCall('/api/state');
+  const { value, bytes, version } = await (earlyRead() ?? hostCall('/api/state'));
   hostBytes = bytes;
   hostVersion = version;
   return value;
