@@ -22,14 +22,15 @@ const SAMPLE = 8;
 // (app.html), so measuring would only add work.
 const SMALL = 40;
 
-// Rows in one tbody: the first group is drawn with the page and is more than the tallest window shows. The
-// rest follow in slices of whole groups, each of about SLICE_MS of work (building and parsing their rows),
+// Rows in one tbody: the first group is drawn with the page and fills more than a full-screen window; the fewer
+// rows the page change lays out, the less it costs. The rest follow in slices of whole groups, each of about SLICE_MS of work (building and parsing their rows),
 // leaving room under the 50 ms that make a task feel stuck for the frame that lays them out.
-const GROUP = 80;
+const GROUP = 40;
 const SLICE_MS = 28;
 const MAX_GROUPS = 50;
-// Groups in the first slice, before any slice's time is known: a few hundred rows take well under the budget.
-const FIRST_SLICE = 4;
+// Groups in the first slice, before any slice's time is known: 640 rows, about 20 ms of work, so a list of a
+// year's records is complete after a slice or two.
+const FIRST_SLICE = 16;
 
 /** Keeps the `SAMPLE` longest cells of a column as [length, row index], longest first; true when it took this one. */
 function keepLongest(top, length, row) {
