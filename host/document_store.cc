@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "document_version.h"
+#include "file_io.h"
 #include "folders.h"
 #include "json_validator.h"
 
 namespace kavrel {
 
 namespace {
-
-constexpr std::size_t kReadPiece = 1 << 20;
 
 Response documentError(int status, std::string_view message) {
   Response r = errorReply(status, message);
@@ -116,18 +114,16 @@ class FileSource : public BodySource {
 
 // Reads the whole file once through the validator and `version`, keeping only one piece at a time.
 Status checkDocument(ReadableFile& file, std::uint64_t* size, bool* valid, DocumentVersion* version) {
-  std::vector<char> piece(kReadPiece);
   JsonValidator validator;
   std::uint64_t offset = 0;
   bool checking = true;
-  while (true) {
-    std::size_t got = 0;
-    if (Status s = file.readAt(offset, piece, &got); !s.isOk()) return s;
-    if (got == 0) break;
-    offset += got;
-    version->feed(std::string_view(piece.data(), got));
-    if (checking) checking = validator.feed(std::string_view(piece.data(), got));  // the rest cannot mend a failure
-  }
+  Status s = readPieces(file, kReadPiece, [&](std::string_view piece) {
+    offset += piece.size();
+    version->feed(piece);
+    if (checking) checking = validator.feed(piece);  // the rest cannot mend a failure
+    return Status::ok();
+  });
+  if (!s.isOk()) return s;
   *size = offset;
   *valid = checking && validator.finish();
   return Status::ok();

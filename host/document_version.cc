@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <vector>
+
+#include "file_io.h"
 
 namespace kavrel {
 
@@ -18,8 +19,6 @@ constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
 constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ull;
 constexpr std::uint64_t kPrime4 = 0x85EBCA77C2B2AE63ull;
 constexpr std::uint64_t kPrime5 = 0x27D4EB2F165667C5ull;
-
-constexpr std::size_t kReadPiece = 1 << 20;
 
 constexpr std::uint64_t rotl(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
 
@@ -112,14 +111,11 @@ Status versionOfFile(Platform& os, const fs::path& path, std::string* tag) {
   *tag = version.tag();
   Status s = os.openForReading(path, &file);
   if (!s.isOk()) return s;
-  std::vector<char> piece(kReadPiece);
-  for (std::uint64_t offset = 0;;) {
-    std::size_t got = 0;
-    if (s = file->readAt(offset, piece, &got); !s.isOk()) return s;
-    if (got == 0) break;
-    version.feed(std::string_view(piece.data(), got));
-    offset += got;
-  }
+  s = readPieces(*file, kReadPiece, [&version](std::string_view piece) {
+    version.feed(piece);
+    return Status::ok();
+  });
+  if (!s.isOk()) return s;
   *tag = version.tag();
   return Status::ok();
 }

@@ -1,27 +1,6 @@
 #include "file_io.h"
 
-#include <vector>
-
 namespace kavrel {
-namespace {
-
-constexpr std::size_t kPiece = 1 << 20;
-
-// Calls `take` with every piece of `in`, in order.
-template <typename Take>
-Status readPieces(ReadableFile& in, std::size_t pieceSize, Take take) {
-  std::vector<char> piece(pieceSize);
-  for (std::uint64_t offset = 0;;) {
-    std::size_t got = 0;
-    if (Status s = in.readAt(offset, piece, &got); !s.isOk()) return s;
-    if (got == 0) return Status::ok();
-    offset += got;
-    if (Status s = take(std::string_view(piece.data(), got)); !s.isOk()) return s;
-  }
-}
-
-}  // namespace
-
 Status readFile(Platform& os, const fs::path& path, std::string* out) {
   std::unique_ptr<ReadableFile> in;
   if (Status s = os.openForReading(path, &in); !s.isOk()) return s;
@@ -51,7 +30,8 @@ Status copyFlushed(Platform& os, const fs::path& from, const fs::path& to) {
   if (Status s = os.openForReading(from, &in); !s.isOk()) return s;
   std::unique_ptr<WritableFile> file;
   if (Status s = createFile(os, to, &file); !s.isOk()) return s;
-  if (Status s = readPieces(*in, kPiece, [&file](std::string_view piece) { return file->append(piece); }); !s.isOk())
+  if (Status s = readPieces(*in, kReadPiece, [&file](std::string_view piece) { return file->append(piece); });
+      !s.isOk())
     return s;
   return file->flushAndClose();
 }
