@@ -6,8 +6,9 @@
 // come near (content-visibility in app.html). It decides that per group, not per row: checked per row, every
 // frame costs in proportion to the rows in the table. Every row stays in the page, for reading, searching and
 // printing. The column widths are the ones an ordinary table would give: a small hidden table of the header
-// and the rows holding the longest cells is laid out once, and its columns' widths become the grid's. The window's layout changes (narrow widths use larger
-// text) draw the page again, which measures again. A short table stays an ordinary one.
+// and the rows holding the longest cells is laid out once, and its columns' widths become the grid's. The
+// window's layout changes (narrow widths use larger text) draw the page again, which measures again. A short
+// table stays an ordinary one.
 //
 // A long table is drawn in slices: its first group of rows with the page, the rest appended in short tasks
 // after it, so a page change costs the same on a farm of twenty years as on one of a year, and the page answers
@@ -23,8 +24,9 @@ const SAMPLE = 8;
 const SMALL = 40;
 
 // Rows in one tbody: the first group is drawn with the page and fills more than a full-screen window; the fewer
-// rows the page change lays out, the less it costs. The rest follow in slices of whole groups, each of about SLICE_MS of work (building and parsing their rows),
-// leaving room under the 50 ms that make a task feel stuck for the frame that lays them out.
+// rows the page change lays out, the less it costs. The rest follow in slices of whole groups, each of about
+// SLICE_MS of work (building and parsing their rows), leaving room under the 50 ms that make a task feel stuck
+// for the frame that lays them out.
 const GROUP = 40;
 const SLICE_MS = 28;
 const MAX_GROUPS = 50;
@@ -32,7 +34,7 @@ const MAX_GROUPS = 50;
 // year's records is complete after a slice or two.
 const FIRST_SLICE = 16;
 
-/** Keeps the `SAMPLE` longest cells of a column as [length, row index], longest first; true when it took this one. */
+/** Keeps the `SAMPLE` longest cells of a column as [length, row index], longest first; true when it took this. */
 function keepLongest(top, length, row) {
   if (top.length === SAMPLE && length <= top[SAMPLE - 1][0]) return false;
   let at = top.length === SAMPLE ? SAMPLE - 1 : top.length;
@@ -58,17 +60,21 @@ class Widest {
   row(cells, i) {
     let kept = false;
     for (let j = 0; j < cells.length; j++) if (keepLongest(this.longest[j], cells[j].length, i)) kept = true;
-    const html = `<tr><td>${cells.join('</td><td>')}</td></tr>`;
+    const html = rowMarkup(cells);
     if (kept) this.kept.set(i, html);
     return html;
   }
 
-  /** The kept rows' markup in table order, forgetting rows no column holds any more. */
-  rows() {
+  /** Forgets the rows no column holds any more. */
+  prune() {
     const at = [...new Set(this.longest.flatMap((top) => top.map(([, row]) => row)))].sort((x, y) => x - y);
-    const rows = at.map((i) => this.kept.get(i));
-    this.kept = new Map(at.map((i, k) => [i, rows[k]]));
-    return rows;
+    this.kept = new Map(at.map((i) => [i, this.kept.get(i)]));
+  }
+
+  /** The kept rows' markup, in table order. */
+  rows() {
+    this.prune();
+    return [...this.kept.values()];
   }
 }
 
@@ -122,7 +128,7 @@ export function dataTable(id, headers, records, cells, frameStyle = '') {
   const style = frameStyle ? ` style="${frameStyle}"` : '';
   unfinished.delete(id); // this drawing replaces the table's earlier one, finished or not
   if (records.length <= SMALL) {
-    const rows = records.map((r) => `<tr><td>${cells(r).join('</td><td>')}</td></tr>`).join('');
+    const rows = records.map((r) => rowMarkup(cells(r))).join('');
     return `<div class="tablewrap"${style}><table id="${id}"><thead>${head}</thead><tbody>${rows}</tbody></table></div>`;
   }
   const widest = new Widest(headers.length);
@@ -133,13 +139,26 @@ export function dataTable(id, headers, records, cells, frameStyle = '') {
     columns = columnsFor(id, head, widest.rows());
   } else {
     columns = lastColumns(id, head) ?? columnsFor(id, head, widest.rows());
-    queueSlices({ id, head, records: records.slice(), cells, widest, columns, next: drawn, groups: FIRST_SLICE, table: null });
+    queueSlices({
+      id,
+      head,
+      columns,
+      records: records.slice(),
+      cells,
+      widest,
+      next: drawn,
+      groups: FIRST_SLICE,
+      table: null,
+    });
   }
   return (
     `<div class="tablewrap"${style}><table id="${id}" class="datatable" style="${columns}">` +
     `<thead>${head}</thead>${rows}</table></div>`
   );
 }
+
+/** A row's markup from its cells' markup. */
+const rowMarkup = (cells) => `<tr><td>${cells.join('</td><td>')}</td></tr>`;
 
 /** The markup of records `from` (the first of a group) to `to`, in tbodies of `GROUP` rows. */
 function groups(records, cells, widest, from, to) {
@@ -211,7 +230,7 @@ function drawSlice(job, budget) {
   job.groups = Math.max(1, Math.min(MAX_GROUPS, 2 * job.groups, fits));
   job.next = to;
   if (to < records.length) {
-    widest.rows();
+    widest.prune();
     return true;
   }
   unfinished.delete(job.id);
