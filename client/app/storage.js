@@ -24,11 +24,13 @@ async function readReply(res) {
   const bytes = await res.arrayBuffer();
   const text = new TextDecoder().decode(bytes);
   const version = res.headers.get('ETag');
+  let value = text;
   try {
-    return { value: JSON.parse(text), bytes: bytes.byteLength, version };
+    value = JSON.parse(text);
   } catch {
-    return { value: text, bytes: bytes.byteLength, version };
+    // not JSON: the text itself
   }
+  return { value, bytes: bytes.byteLength, version };
 }
 
 /** Every call to the host's document store. Resolves with the parsed reply, or its text when not JSON. */

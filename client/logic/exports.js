@@ -326,23 +326,16 @@ export const listHeader = (list) => [...list.columns.map((c) => c.header), ID_HE
 export const listKinds = (list) => [...list.columns.map((c) => c.kind), 'text'];
 
 /**
- * The lists' values row by row, from `from` to before `to`, for a caller that works in slices.
+ * The list's values row by row, the id's last.
  * @param {List} list
  * @param {any[]} rows  `list.rows` of the document
  * @param {any[]} records  the stored records, in the same order
  */
-export function listValues(list, rows, records, from = 0, to = rows.length) {
-  const out = new Array(Math.max(0, to - from));
-  const { columns } = list;
-  for (let i = from; i < to; i++) {
-    const r = rows[i];
+export function listValues(list, rows, records) {
+  return rows.map((r, i) => {
     const rec = records[i] ?? {};
-    const values = new Array(columns.length + 1);
-    for (let j = 0; j < columns.length; j++) values[j] = columns[j].value(r, rec);
-    values[columns.length] = rec.id;
-    out[i - from] = values;
-  }
-  return out;
+    return [...list.columns.map((c) => c.value(r, rec)), rec.id];
+  });
 }
 
 /**
@@ -360,12 +353,6 @@ export function listCSV(doc, key, fig, day) {
 
 /** The CSV file's name: "poultry-farm-" and the list's name. */
 export const csvName = (key) => `poultry-farm-${listOf(key).file}.csv`;
-
-/** Today in the computer's own time zone, as YYYY-MM-DD (the workbook's name and date). */
-export function localDay(now = new Date()) {
-  const two = (n) => String(n).padStart(2, '0');
-  return `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
-}
 
 /** The workbook's file name, by the local date. */
 export const workbookName = (day) => `poultry-farm-${day}.xlsx`;

@@ -15,7 +15,7 @@ import {
 } from '../ui/framework.js';
 import { records } from '../ui/records.js';
 
-export const CHICK_COLUMNS = [
+const CHICK_COLUMNS = [
   { head: 'তারিখ', cell: (r) => fmtDate(r.date) },
   { head: 'ব্যাচ', cell: (r) => esc(r.batch) },
   { head: 'সাপ্লায়ার', cell: (r) => esc(r.supplier) },

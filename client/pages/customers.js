@@ -6,7 +6,7 @@ import { customerDefaults, customerRecord, customerRows } from '../logic/parties
 import { actionBtn, bindButton, field, setActions, textareaField } from '../ui/framework.js';
 import { records } from '../ui/records.js';
 
-export const CUSTOMER_COLUMNS = [
+const CUSTOMER_COLUMNS = [
   { head: 'ক্রেতা', cell: (r) => `<b>${esc(r.name)}</b>` },
   { head: 'ফোন', cell: (r) => esc(r.phone) },
   { head: 'ঠিকানা', cell: (r) => esc(r.address) },

@@ -6,7 +6,7 @@ import { dailyDefaults, dailyRecord, dailyRows } from '../logic/daily.js';
 import { actionBtn, batchOptions, bindButton, field, selectField, setActions, textareaField } from '../ui/framework.js';
 import { records } from '../ui/records.js';
 
-export const DAILY_COLUMNS = [
+const DAILY_COLUMNS = [
   { head: 'তারিখ', cell: (r) => fmtDate(r.date) },
   { head: 'ব্যাচ', cell: (r) => esc(r.batch) },
   { head: 'মৃত্যু', cell: (r) => `<span class="tag ${r.tag}">${qty(r.mortality)}</span>` },

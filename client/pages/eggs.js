@@ -15,7 +15,7 @@ import {
 } from '../ui/framework.js';
 import { records } from '../ui/records.js';
 
-export const EGG_COLUMNS = [
+const EGG_COLUMNS = [
   { head: 'তারিখ', cell: (r) => fmtDate(r.date) },
   { head: 'ব্যাচ', cell: (r) => esc(r.batch) },
   { head: 'মোট', cell: (r) => eggsFmt(r.total) },

@@ -8,7 +8,7 @@ import { today } from '../logic/values.js';
 import { actionBtn, bindButton, field, selectField, setActions, stat, textareaField } from '../ui/framework.js';
 import { records } from '../ui/records.js';
 
-export const EXPENSE_COLUMNS = [
+const EXPENSE_COLUMNS = [
   { head: 'তারিখ', cell: (r) => fmtDate(r.date) },
   { head: 'ক্যাটাগরি', cell: (r) => esc(r.category) },
   { head: 'বিবরণ', cell: (r) => esc(r.title) },

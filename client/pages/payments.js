@@ -19,7 +19,7 @@ import { records } from '../ui/records.js';
 const dueList = (parties) =>
   parties.length ? parties.map((p) => reportLine(esc(p.name), money(p.due))).join('') : empty('কোন বাকি নেই');
 
-export const PAYMENT_COLUMNS = [
+const PAYMENT_COLUMNS = [
   { head: 'তারিখ', cell: (r) => fmtDate(r.date) },
   { head: 'ধরন', cell: (r) => r.kind },
   { head: 'পার্টি', cell: (r) => esc(r.party) },

@@ -4,7 +4,7 @@
 import { state, figures } from '../app/state.js';
 import { today } from '../logic/values.js';
 import { batchPerformance, reportFigures } from '../logic/reports.js';
-import { LISTS, localDay, workbookName } from '../logic/exports.js';
+import { LISTS, workbookName } from '../logic/exports.js';
 import { bnBird, eggsFmt, esc, fmtDate, kg, money, qty } from '../logic/format.js';
 import { actionBtn, bindButton, reportLine, setActions, stat, toast } from '../ui/framework.js';
 import { columnTable } from '../ui/records.js';
@@ -12,7 +12,7 @@ import { downloadText } from '../ui/download.js';
 
 const ROW_GAP = 'margin-top:10px';
 
-export const BATCH_COLUMNS = [
+const BATCH_COLUMNS = [
   { head: 'ব্যাচ', cell: (r) => esc(r.batchNo) },
   { head: 'ধরন', cell: (r) => esc(r.type) },
   { head: 'বয়স', cell: (r) => `${r.days} দিন` },
@@ -30,14 +30,14 @@ const printHead = (s) => `<div class="print-only" id="reportPrintHead">
   <h2>${esc(s?.businessName)}</h2>
   <div>${esc(s?.address)}</div>
   <div>${esc(s?.phone)}</div>
-  <div>প্রিন্টের তারিখ: <span id="reportPrintDate">${fmtDate(localDay())}</span></div>
+  <div>প্রিন্টের তারিখ: <span id="reportPrintDate">${fmtDate(today())}</span></div>
 </div>`;
 
 // A report printed on a later day than it was drawn still carries the day it is printed.
 if (typeof window !== 'undefined') {
   window.addEventListener('beforeprint', () => {
     const el = document.getElementById('reportPrintDate');
-    if (el) el.textContent = fmtDate(localDay());
+    if (el) el.textContent = fmtDate(today());
   });
 }
 
@@ -136,7 +136,7 @@ async function sendFarm(post) {
 /** Makes the workbook of the whole farm and offers it as poultry-farm-YYYY-MM-DD.xlsx. */
 export async function exportWorkbook() {
   if (progress !== null) return;
-  const printed = localDay();
+  const printed = today();
   setProgress(0);
   let worker;
   try {

@@ -33,7 +33,7 @@ const NO_BATCH = ['', '— প্রযোজ্য নয় —'];
 const printButton = (id) =>
   `<button type="button" class="secondary" data-act="print" data-id="${esc(id)}">প্রিন্ট</button>`;
 
-export const SALE_COLUMNS = [
+const SALE_COLUMNS = [
   { head: 'চালান', cell: (r) => `<b>${esc(r.invoice)}</b>` },
   { head: 'তারিখ', cell: (r) => fmtDate(r.date) },
   { head: 'ধরন', cell: (r) => esc(r.category) },

@@ -6,7 +6,7 @@ import { shedDefaults, shedRecord, shedRows } from '../logic/sheds.js';
 import { actionBtn, bindButton, field, selectField, setActions, textareaField } from '../ui/framework.js';
 import { records } from '../ui/records.js';
 
-export const SHED_COLUMNS = [
+const SHED_COLUMNS = [
   { head: 'শেড', cell: (r) => `<b>${esc(r.name)}</b>` },
   { head: 'ধরন', cell: (r) => esc(r.type) },
   { head: 'ধারণ ক্ষমতা', cell: (r) => bnBird(r.capacity) },

@@ -6,7 +6,7 @@ import { supplierDefaults, supplierRecord, supplierRows } from '../logic/parties
 import { actionBtn, bindButton, field, selectField, setActions, textareaField } from '../ui/framework.js';
 import { records } from '../ui/records.js';
 
-export const SUPPLIER_COLUMNS = [
+const SUPPLIER_COLUMNS = [
   { head: 'সাপ্লায়ার', cell: (r) => `<b>${esc(r.name)}</b>` },
   { head: 'ধরন', cell: (r) => esc(r.type) },
   { head: 'ফোন', cell: (r) => esc(r.phone) },

@@ -2,6 +2,7 @@
 // edits one, and the row buttons that open that form or delete the record. A page states only what is its
 // own: its columns, its form's titles and fields, and the record its save builds.
 import { PREFIX } from '../logic/document.js';
+import { find } from '../logic/record.js';
 import { uid } from '../logic/values.js';
 import { state, upsert } from '../app/state.js';
 import { del, modal, rowButtons } from './framework.js';
@@ -9,14 +10,13 @@ import { dataTable } from './table.js';
 
 /**
  * One column of a list: its header (the program's own text) and a row's cell as markup, every stored value in
- * it escaped. A page keeps its columns in the order it draws them, so whatever else lists the same rows (a
- * CSV of the list, say) takes the same columns.
+ * it escaped, in the order the page draws them.
  * @template T
  * @typedef {{head: string, cell: (r: T) => string}} Column
  */
 
 /** Header of the column of row buttons that a table of records ends with. */
-export const ACTIONS_HEAD = 'অ্যাকশন';
+const ACTIONS_HEAD = 'অ্যাকশন';
 
 /**
  * Markup of a table of `rows` under `columns`.
@@ -42,7 +42,7 @@ export function columnTable(id, columns, rows, style) {
  * instead of adding another.
  */
 function formRecord(key, id) {
-  const old = id === undefined ? undefined : state[key].find((r) => r.id === id);
+  const old = id === undefined ? undefined : find(state[key], id);
   return { old, recordId: old?.id ?? uid(PREFIX[key]) };
 }
 

@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { LISTS, csvName, listCSV, localDay, workbookName } from '../../client/logic/exports.js';
+import { LISTS, csvName, listCSV, workbookName } from '../../client/logic/exports.js';
+import { today } from '../../client/logic/values.js';
 import { cellOf, columnWidths, headerCell, workbookSheets } from '../../client/logic/workbook.js';
 import writeXlsxFile from 'write-excel-file/universal';
 import { strFromU8, unzipSync } from 'fflate';
@@ -95,7 +96,7 @@ test('file names', () => {
   );
   // The local date, not the UTC one: just after midnight in Dhaka is still yesterday in UTC.
   const lateEvening = new Date(2026, 8, 24, 23, 59);
-  assert.equal(workbookName(localDay(lateEvening)), 'poultry-farm-2026-09-24.xlsx');
+  assert.equal(workbookName(today(lateEvening)), 'poultry-farm-2026-09-24.xlsx');
 });
 
 test('a daily list of twenty years writes one row per record, in stored order, each with its id', () => {
