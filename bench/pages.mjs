@@ -99,7 +99,7 @@ function timedRender(page, id) {
       void document.body.offsetHeight;
       complete = performance.now();
     };
-    document.addEventListener('tablesdrawn', drawnAll);
+    document.addEventListener('listsdrawn', drawnAll);
     const start = performance.now();
     button.click();
     const drawn = performance.now();
@@ -118,7 +118,7 @@ function timedRender(page, id) {
     });
     grows.disconnect();
     if (!sliced) complete = end;
-    document.removeEventListener('tablesdrawn', drawnAll);
+    document.removeEventListener('listsdrawn', drawnAll);
     observer.disconnect();
     const longest = Math.max(0, ...tasks.filter((t) => t.startTime >= end).map((t) => t.duration));
     return { total: end - start, script: drawn - start, layout: end - drawn, whole: complete - start, longest, sliced };
@@ -291,7 +291,7 @@ function listComplete(page) {
         let grew = performance.now();
         const grows = new MutationObserver(() => (grew = performance.now()));
         grows.observe(document.getElementById('content'), { childList: true, subtree: true });
-        document.addEventListener('tablesdrawn', () => (grew = 0), { once: true });
+        document.addEventListener('listsdrawn', () => (grew = 0), { once: true });
         const check = () => (performance.now() - grew > 200 ? (grows.disconnect(), resolve()) : setTimeout(check, 20));
         check();
       }),

@@ -143,7 +143,7 @@ function changePage(page, id) {
           }, 200);
         // A long list goes on in slices after the first screen: until its last one, when it has any.
         let sliced = false;
-        document.addEventListener('tablesdrawn', () => (sliced = true) && finish(), { once: true });
+        document.addEventListener('listsdrawn', () => (sliced = true) && finish(), { once: true });
         setTimeout(() => sliced || !document.querySelector('#content table.datatable') || finish(), 3000);
       }),
     id,

@@ -21,6 +21,7 @@ import {
   setActions,
   textareaField,
 } from '../ui/framework.js';
+import { cardList } from '../ui/cards.js';
 import { records } from '../ui/records.js';
 
 function card(b, day, fig) {
@@ -45,7 +46,7 @@ export function renderBatches(c) {
   setActions(actionBtn('addBatch', '+ নতুন ব্যাচ'));
   const day = today();
   const fig = figures();
-  c.innerHTML = `<div class="cards-list" id="batchCards">${state.batches.map((b) => card(b, day, fig)).join('')}</div>`;
+  c.innerHTML = cardList('batchCards', 'cards-list', state.batches, (b) => card(b, day, fig));
   bindButton('addBatch', () => batchForm());
 }
 

@@ -10,11 +10,11 @@
 // window's layout changes (narrow widths use larger text) draw the page again, which measures again. A short
 // table stays an ordinary one.
 //
-// A long table is drawn in slices: its first group of rows with the page, the rest appended in short tasks
-// after it, so a page change costs the same on a farm of twenty years as on one of a year, and the page answers
-// input while the rest comes. Until the last slice the columns are those the table had when last complete (or
-// those of the first rows); the last slice sets the widths measured over every row, so the finished table is
-// exactly the one drawn whole. Printing finishes every table first.
+// A long table is drawn in slices (slices.js): its first group of rows with the page, the rest after it. Until
+// the last slice the columns are those the table had when last complete (or those of the first rows); the last
+// slice sets the widths measured over every row, so the finished table is exactly the one drawn whole.
+
+import { drawLater, dropSlices } from './slices.js';
 
 // Rows kept per column, by the length of the cell's markup: the widest cell is among them.
 const SAMPLE = 8;
@@ -24,12 +24,8 @@ const SAMPLE = 8;
 const SMALL = 40;
 
 // Rows in one tbody: the first group is drawn with the page and fills more than a full-screen window; the fewer
-// rows the page change lays out, the less it costs. The rest follow in slices of whole groups, each of about
-// SLICE_MS of work (building and parsing their rows), leaving room under the 50 ms that make a task feel stuck
-// for the frame that lays them out.
+// rows the page change lays out, the less it costs. The rest follow in slices of whole groups.
 const GROUP = 40;
-const SLICE_MS = 28;
-const MAX_GROUPS = 50;
 // Groups in the first slice, before any slice's time is known: 640 rows, about 20 ms of work, so a list of a
 // year's records is complete after a slice or two.
 const FIRST_SLICE = 16;
@@ -126,7 +122,7 @@ function columnsFor(id, head, rows) {
 export function dataTable(id, headers, records, cells, frameStyle = '') {
   const head = `<tr>${headers.map((h) => `<th>${h}</th>`).join('')}</tr>`;
   const style = frameStyle ? ` style="${frameStyle}"` : '';
-  unfinished.delete(id); // this drawing replaces the table's earlier one, finished or not
+  dropSlices(id); // this drawing replaces the table's earlier one, finished or not
   if (records.length <= SMALL) {
     const rows = records.map((r) => rowMarkup(cells(r))).join('');
     return `<div class="tablewrap"${style}><table id="${id}"><thead>${head}</thead><tbody>${rows}</tbody></table></div>`;
@@ -139,16 +135,24 @@ export function dataTable(id, headers, records, cells, frameStyle = '') {
     columns = columnsFor(id, head, widest.rows());
   } else {
     columns = lastColumns(id, head) ?? columnsFor(id, head, widest.rows());
-    queueSlices({
+    const rest = records.slice();
+    drawLater({
       id,
-      head,
-      columns,
-      records: records.slice(),
-      cells,
-      widest,
+      count: rest.length,
       next: drawn,
+      group: GROUP,
       groups: FIRST_SLICE,
-      table: null,
+      markup: (from, to) => {
+        const html = groups(rest, cells, widest, from, to);
+        if (to < rest.length) widest.prune();
+        return html;
+      },
+      // The table as this drawing left it: one group of rows under its header.
+      holds: (table) => table.tBodies.length === 1 && table.rows.length === drawn + 1,
+      done: (table) => {
+        const widths = columnsFor(id, head, widest.rows());
+        if (widths !== columns) table.setAttribute('style', widths);
+      },
     });
   }
   return (
@@ -175,73 +179,3 @@ function lastColumns(id, head) {
   const last = measured.get(id);
   return last?.key.startsWith(`${textSize()}\n${head}\n`) ? last.columns : undefined;
 }
-
-// The tables still being drawn, by id; a table drawn again replaces its unfinished predecessor.
-const unfinished = new Map();
-let sliceQueued = false;
-
-// Each slice runs as a task of its own: a message to ourselves, which, unlike a chain of timers, the browser
-// neither delays by 4 ms each nor throttles, and between which it draws frames and handles input.
-let slicePort = null;
-
-function nextSlice() {
-  if (sliceQueued) return;
-  sliceQueued = true;
-  if (!slicePort) {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = drawSlices;
-    slicePort = channel.port2;
-  }
-  slicePort.postMessage(0);
-}
-
-function queueSlices(job) {
-  unfinished.set(job.id, job);
-  nextSlice();
-}
-
-// One slice of every unfinished table, then the next slice in a task of its own.
-function drawSlices() {
-  sliceQueued = false;
-  for (const job of [...unfinished.values()]) drawSlice(job, SLICE_MS);
-  if (unfinished.size) nextSlice();
-  else document.dispatchEvent(new Event(TABLES_DRAWN));
-}
-
-/** The event the document gets when the last slice of every table is drawn. */
-export const TABLES_DRAWN = 'tablesdrawn';
-
-/** Appends groups of `job` for about `budget` ms (all of them when Infinity); ends the job at its last row. */
-function drawSlice(job, budget) {
-  if (!job.table) {
-    job.table = document.getElementById(job.id);
-    // The markup was never placed, or another table of that id stands there: nothing to continue.
-    if (job.table?.tBodies.length !== 1 || job.table.rows.length !== job.next + 1) return unfinished.delete(job.id);
-  }
-  if (!job.table.isConnected) return unfinished.delete(job.id);
-  const start = performance.now();
-  const { records, cells, widest } = job;
-  const from = job.next;
-  const to = budget === Infinity ? records.length : Math.min(records.length, from + job.groups * GROUP);
-  job.table.insertAdjacentHTML('beforeend', groups(records, cells, widest, from, to));
-  // The next slice holds as many groups as this one's time says fit the budget.
-  const took = performance.now() - start;
-  const fits = Math.floor((job.groups * budget) / Math.max(took, 1));
-  job.groups = Math.max(1, Math.min(MAX_GROUPS, 2 * job.groups, fits));
-  job.next = to;
-  if (to < records.length) {
-    widest.prune();
-    return true;
-  }
-  unfinished.delete(job.id);
-  const columns = columnsFor(job.id, job.head, widest.rows());
-  if (columns !== job.columns) job.table.setAttribute('style', columns);
-  return false;
-}
-
-/** Draws the rest of every table now: before printing, which must show every row. */
-export function finishTables() {
-  for (const job of [...unfinished.values()]) drawSlice(job, Infinity);
-}
-
-if (typeof addEventListener === 'function') addEventListener('beforeprint', finishTables);

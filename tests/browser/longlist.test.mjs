@@ -1,6 +1,7 @@
-// A long list drawn in slices after its first screen, against the real host: rows near the end answer their
+// Long lists drawn in slices after their first screen, against the real host: rows near the end answer their
 // buttons once shown, the browser's find reaches the last row once the list is complete, printing gets every
-// row, and a save made while slices are still coming is stored and shown.
+// row, and a save made while slices are still coming is stored and shown. A long list of cards comes the same
+// way.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Host, launchBrowser, openSignedIn } from './harness.mjs';
@@ -9,8 +10,10 @@ import { confirmClick, dialogClosed, fillForm, storeAndReload, storedWhen, submi
 
 const ROWS = 4000;
 const title = (i) => `expense-${String(i).padStart(5, '0')}`;
+const BATCHES = 300;
+const batchNo = (i) => `batch-${String(i).padStart(3, '0')}`;
 
-// A farm whose only long list is its expenses, in stored order expense-00000 first.
+// A farm whose long lists are its expenses, in stored order expense-00000 first, and its batches.
 function longFarm() {
   const expenses = Array.from({ length: ROWS }, (_, i) => ({
     id: `X-${i}`,
@@ -20,7 +23,22 @@ function longFarm() {
     amount: i,
     note: '',
   }));
-  return { settings: { businessName: 'Long list farm' }, batches: [], expenses };
+  const batches = Array.from({ length: BATCHES }, (_, i) => ({
+    id: `B-${i}`,
+    batchNo: batchNo(i),
+    shedId: '',
+    shed: '',
+    type: 'ব্রয়লার',
+    breed: '',
+    startDate: '2026-09-01',
+    initialBirds: 100,
+    buyRate: 0,
+    targetDays: 35,
+    status: 'চলমান',
+    photo: '',
+    note: '',
+  }));
+  return { settings: { businessName: 'Long list farm' }, batches, expenses };
 }
 
 describe('a long list drawn in slices', () => {
@@ -122,5 +140,42 @@ describe('a long list drawn in slices', () => {
     await complete(ROWS);
     assert.equal(await rows().first().locator('td').nth(2).innerText(), 'saved while drawing');
     assert.equal(await rowOf(title(ROWS - 1)).count(), 1, 'every row once');
+  });
+
+  test('a long list of cards: the first at once, every card once in order after it, each answering its buttons', async () => {
+    const cards = page.locator('#batchCards .stock-card');
+    const first = await page.evaluate(() => {
+      document.querySelector('#sidebar [data-page="dashboard"]').click();
+      document.querySelector('#sidebar [data-page="batches"]').click();
+      return document.querySelectorAll('#batchCards .stock-card').length;
+    });
+    assert.ok(first > 0 && first < BATCHES, `first screen of ${first} cards`);
+    await waitFor(async () => (await cards.count()) === BATCHES, `${BATCHES} cards drawn`, 20000);
+    const ids = await cards.evaluateAll((all) => all.map((c) => c.dataset.batch));
+    assert.deepEqual(ids, (await host.readState()).batches.map((b) => b.id));
+    await cards.last().locator('[data-act="edit"]').click();
+    assert.equal(await page.locator('#modalForm [name="batchNo"]').inputValue(), batchNo(BATCHES - 1));
+    await page.locator('#modalCancel').click();
+    await dialogClosed(page);
+  });
+
+  test('printing a list of cards still being drawn prints them all', async () => {
+    const drawn = await page.evaluate(() => {
+      document.querySelector('#sidebar [data-page="dashboard"]').click();
+      document.querySelector('#sidebar [data-page="batches"]').click();
+      const before = document.querySelectorAll('#batchCards .stock-card').length;
+      window.dispatchEvent(new Event('beforeprint'));
+      return [before, document.querySelectorAll('#batchCards .stock-card').length];
+    });
+    assert.ok(drawn[0] < BATCHES, 'the list was still being drawn');
+    assert.equal(drawn[1], BATCHES);
+    await page.emulateMedia({ media: 'print' });
+    try {
+      const last = page.locator('#batchCards .stock-card').last();
+      assert.equal(await last.locator('b').first().innerText(), batchNo(BATCHES - 1));
+      assert.ok((await last.boundingBox()).height > 0, 'the last card is laid out for print');
+    } finally {
+      await page.emulateMedia({ media: 'screen' });
+    }
   });
 });

@@ -1,0 +1,93 @@
+// Long lists drawn in slices: a list's first group of items comes with its page, and the rest are appended to
+// its element in short tasks after it, so a page change costs the same on a farm of twenty years as on one of
+// a year, and the page answers input while the rest comes. Every item is there once the last slice is in;
+// printing finishes every list first.
+
+// Each slice holds whole groups, as many as about SLICE_MS of work (building and parsing their markup) allows,
+// leaving room under the 50 ms that make a task feel stuck for the frame that lays them out.
+const SLICE_MS = 28;
+const MAX_GROUPS = 50;
+
+/**
+ * A list whose items after `next` are still to be appended to the element `id`.
+ * @typedef {object} Slices
+ * @property {string} id  the element the items are appended to
+ * @property {number} count  items in the list
+ * @property {number} next  the first item not yet drawn
+ * @property {number} group  items per group: a slice appends whole groups
+ * @property {number} groups  groups in the first slice, before any slice's time is known
+ * @property {(from: number, to: number) => string} markup  the markup of items `from` to `to`
+ * @property {(el: Element) => boolean} holds  whether the element of that id is the one drawn with `next` items
+ * @property {(el: Element) => void} [done]  after the last slice is in
+ * @property {Element|null} [el]
+ */
+
+/** The event the document gets when the last slice of every list is drawn. */
+export const LISTS_DRAWN = 'listsdrawn';
+
+// The lists still being drawn, by element id; a list drawn again replaces its unfinished predecessor.
+const unfinished = new Map();
+let sliceQueued = false;
+
+// Each slice runs as a task of its own: a message to ourselves, which, unlike a chain of timers, the browser
+// neither delays by 4 ms each nor throttles, and between which it draws frames and handles input.
+let slicePort = null;
+
+function nextSlice() {
+  if (sliceQueued) return;
+  sliceQueued = true;
+  if (!slicePort) {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = drawSlices;
+    slicePort = channel.port2;
+  }
+  slicePort.postMessage(0);
+}
+
+/** Draws the rest of a list in slices after the current task, replacing an unfinished one of the same id. */
+export function drawLater(/** @type {Slices} */ list) {
+  unfinished.set(list.id, { ...list, el: null });
+  nextSlice();
+}
+
+/** Stops drawing the list of element `id`: the element is being drawn again. */
+export function dropSlices(id) {
+  unfinished.delete(id);
+}
+
+// One slice of every unfinished list, then the next slice in a task of its own.
+function drawSlices() {
+  sliceQueued = false;
+  for (const list of [...unfinished.values()]) drawSlice(list, SLICE_MS);
+  if (unfinished.size) nextSlice();
+  else document.dispatchEvent(new Event(LISTS_DRAWN));
+}
+
+/** Appends groups of `list` for about `budget` ms (all of them when Infinity); ends the list at its last item. */
+function drawSlice(list, budget) {
+  if (!list.el) {
+    list.el = document.getElementById(list.id);
+    // The markup was never placed, or another list of that id stands there: nothing to continue.
+    if (!list.el || !list.holds(list.el)) return unfinished.delete(list.id);
+  }
+  if (!list.el.isConnected) return unfinished.delete(list.id);
+  const start = performance.now();
+  const from = list.next;
+  const to = budget === Infinity ? list.count : Math.min(list.count, from + list.groups * list.group);
+  list.el.insertAdjacentHTML('beforeend', list.markup(from, to));
+  // The next slice holds as many groups as this one's time says fit the budget.
+  const took = performance.now() - start;
+  const fits = Math.floor((list.groups * budget) / Math.max(took, 1));
+  list.groups = Math.max(1, Math.min(MAX_GROUPS, 2 * list.groups, fits));
+  list.next = to;
+  if (to < list.count) return;
+  unfinished.delete(list.id);
+  list.done?.(list.el);
+}
+
+/** Draws the rest of every list now: before printing, which must show every item. */
+export function finishLists() {
+  for (const list of [...unfinished.values()]) drawSlice(list, Infinity);
+}
+
+if (typeof addEventListener === 'function') addEventListener('beforeprint', finishLists);
