@@ -6,51 +6,87 @@
 // A block is known by its records themselves (the objects, not their contents): records are never changed in
 // place (a form stores a new record object), so a block whose records all stand where they stood still holds
 // their JSON. Any change to a list, by any path, shows as records that no block holds, or blocks broken up;
-// those records are serialised afresh. A piece is wrapped once (in the window, a Blob: a Blob made of Blobs is
-// put together without copying their bytes again, and their bytes live outside the script's heap).
+// those records are serialised afresh. Blocks stand in runs, kept the same way by their blocks: a save joins a
+// list's runs, not its blocks. A piece is wrapped once (in the window, a Blob: a Blob made of Blobs is put
+// together without copying their bytes again, and their bytes live outside the script's heap; but the browser
+// takes a tenth of a millisecond for every Blob that a new one is made of, so the body of a 20-year farm is
+// made of a few dozen runs rather than hundreds of blocks).
 
 // Records per block: small enough that serialising one again is cheap, large enough that a long list is a
-// few hundred pieces.
+// few hundred blocks.
 const BLOCK = 256;
+// Blocks per run: making a run again after a change costs a Blob of its blocks.
+const RUN = 16;
+// A kept group of less than a quarter of its size that follows new items is made again with them, so that
+// records added one at a time (each a group of its own at first) do not leave a piece each.
+const SMALL = 4;
+
+/**
+ * Groups of `size` items over `items`, in order: the groups of `before` (found by their first item) whose items
+ * still stand together, and for the rest new groups made by `make`.
+ * @template T, G
+ * @param {T[]} items
+ * @param {Map<T, {items: T[]}>} before  the groups of the last call, by first item
+ * @param {number} size
+ * @param {(items: T[]) => {items: T[]}} make
+ */
+function regroup(items, before, size, make) {
+  const after = new Map();
+  const groups = [];
+  let fresh = [];
+  const add = (group) => {
+    if (!after.has(group.items[0])) after.set(group.items[0], group);
+    groups.push(group);
+  };
+  const flush = () => {
+    for (let at = 0; at < fresh.length; at += size) add(make(fresh.slice(at, at + size)));
+    fresh = [];
+  };
+  for (let i = 0; i < items.length; ) {
+    const item = items[i];
+    const group = typeof item === 'object' && item !== null ? before.get(item) : undefined;
+    const kept = group && (fresh.length === 0 || group.items.length * SMALL >= size);
+    if (kept && stillTogether(group.items, items, i)) {
+      flush();
+      add(group);
+      i += group.items.length;
+    } else {
+      fresh.push(item);
+      i += 1;
+    }
+  }
+  flush();
+  return { after, groups };
+}
+
+/** `pieces` with a comma between each two. */
+function commaSeparated(pieces) {
+  const out = [];
+  for (const piece of pieces) out.push(...(out.length ? [',', piece] : [piece]));
+  return out;
+}
 
 export class DocumentBody {
-  /** @param {(text: string) => unknown} wrap  turns a block's JSON text into the piece kept for it */
-  constructor(wrap = (text) => text) {
+  /** @param {(parts: unknown[]) => unknown} wrap  turns text and pieces, in order, into the piece kept for them */
+  constructor(wrap = (parts) => parts.join('')) {
     this.wrap = wrap;
-    // Per top-level key: the blocks of its list, each found by its first record.
+    // Per top-level key: the blocks and the runs of its list, each found by its first record or block.
     this.lists = new Map();
   }
 
-  /** The pieces of a list's JSON, using the blocks of the last save where its records still stand together. */
+  /** The pieces of a list's JSON, using the blocks and runs of the last save where they still stand together. */
   listPieces(key, list) {
-    const before = this.lists.get(key) ?? new Map();
-    const after = new Map();
-    const out = ['['];
-    let fresh = [];
-    const flush = () => {
-      for (let at = 0; at < fresh.length; at += BLOCK) add(fresh.slice(at, at + BLOCK), null);
-      fresh = [];
-    };
-    const add = (records, piece) => {
-      const block = { records, piece: piece ?? this.wrap(JSON.stringify(records).slice(1, -1)) };
-      if (records.length && !after.has(records[0])) after.set(records[0], block);
-      out.push(out.length > 1 ? ',' : '', block.piece);
-    };
-    for (let i = 0; i < list.length; ) {
-      const block = typeof list[i] === 'object' && list[i] !== null ? before.get(list[i]) : undefined;
-      if (block && stillTogether(block.records, list, i)) {
-        flush();
-        add(block.records, block.piece);
-        i += block.records.length;
-      } else {
-        fresh.push(list[i]);
-        i += 1;
-      }
-    }
-    flush();
-    out.push(']');
-    this.lists.set(key, after);
-    return out.filter((p) => p !== '');
+    const last = this.lists.get(key) ?? { blocks: new Map(), runs: new Map() };
+    const blocks = regroup(list, last.blocks, BLOCK, (records) => ({
+      items: records,
+      piece: this.wrap([JSON.stringify(records).slice(1, -1)]),
+    }));
+    const runs = regroup(blocks.groups, last.runs, RUN, (group) => ({
+      items: group,
+      piece: group.length === 1 ? group[0].piece : this.wrap(commaSeparated(group.map((b) => b.piece))),
+    }));
+    this.lists.set(key, { blocks: blocks.after, runs: runs.after });
+    return ['[', ...commaSeparated(runs.groups.map((r) => r.piece)), ']'];
   }
 
   /**
@@ -81,9 +117,9 @@ export class DocumentBody {
   }
 }
 
-/** Whether `records` stand in `list` from `at` on, one after another. */
-function stillTogether(records, list, at) {
-  if (at + records.length > list.length) return false;
-  for (let j = 0; j < records.length; j++) if (list[at + j] !== records[j]) return false;
+/** Whether `items` stand in `list` from `at` on, one after another. */
+function stillTogether(items, list, at) {
+  if (at + items.length > list.length) return false;
+  for (let j = 0; j < items.length; j++) if (list[at + j] !== items[j]) return false;
   return true;
 }

@@ -35,10 +35,10 @@ export function farmChanged(key) {
   else derived.forget(key);
 }
 
-// In the window each run of records' JSON is kept as a Blob: the body of a save is then a Blob of Blobs,
-// which the browser puts together without copying, and the bytes stay out of the script's heap.
+// In the window each block and run of records' JSON is kept as a Blob: the body of a save is then a Blob of
+// Blobs, which the browser puts together without copying, and the bytes stay out of the script's heap.
 const body = new DocumentBody(
-  typeof Blob === 'undefined' ? undefined : (text) => new Blob([text], { type: 'application/json' }),
+  typeof Blob === 'undefined' ? undefined : (parts) => new Blob(parts, { type: 'application/json' }),
 );
 
 /**

@@ -84,9 +84,10 @@ function makeRun(rand) {
       'restore',
       () => {
         const doc = seed();
-        // Two long lists of several blocks each, the others short.
+        // Two long lists, one of several blocks and one of several runs of blocks, the others short.
+        const longest = { sales: 6000, daily: 900 };
         for (const key of COLLECTIONS) {
-          for (let i = int(['sales', 'daily'].includes(key) ? 900 : 12); i > 0; i--) doc[key].push(record(key));
+          for (let i = int(longest[key] ?? 12); i > 0; i--) doc[key].push(record(key));
         }
         doc.extra = { kept: true };
         delete doc.expenses; // a backup without a collection gets an empty one
