@@ -1,13 +1,13 @@
 // Lists of cards, one per record, in a grid that fills the width. A card out of sight is skipped by the
 // browser's layout (content-visibility in app.html); a long list is drawn in slices (slices.js): its first
 // group with the page, the rest after it.
-
 import { drawLater, dropSlices } from './slices.js';
 
 // Cards drawn with the page: more than a full-screen window shows. A slice appends whole groups of this many.
 const GROUP = 20;
-// Groups in the first slice, before any slice's time is known: about 15 ms of work.
-const FIRST_SLICE = 2;
+// Groups in the first slice, before any slice's time is known: 320 cards, about 20 ms of work (a card out of
+// sight costs little more than its parse).
+const FIRST_SLICE = 16;
 
 /**
  * Markup of a list of cards.

@@ -13,7 +13,6 @@
 // A long table is drawn in slices (slices.js): its first group of rows with the page, the rest after it. Until
 // the last slice the columns are those the table had when last complete (or those of the first rows); the last
 // slice sets the widths measured over every row, so the finished table is exactly the one drawn whole.
-
 import { drawLater, dropSlices } from './slices.js';
 
 // Rows kept per column, by the length of the cell's markup: the widest cell is among them.
