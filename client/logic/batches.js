@@ -12,6 +12,9 @@ import { NUMBER, TEXT, fromForm, nameOf } from './record.js';
 /** The embedded picture a batch without a photo shows. */
 export const BATCH_PLACEHOLDER_PHOTO = 'login-poultry.webp';
 
+/** The picture a batch's card shows: its stored photo, or the embedded one. */
+export const batchPhoto = (b) => b.photo || BATCH_PLACEHOLDER_PHOTO;
+
 /** A stored photo is shrunk to this longest side and JPEG quality before it goes into the document. */
 export const BATCH_PHOTO_MAX = 900;
 export const BATCH_PHOTO_QUALITY = 0.86;
@@ -63,7 +66,7 @@ export function batchCard(doc, b, day = today(), fig = farmFigures(doc)) {
     deaths,
     rate: pct(deaths, b.initialBirds).toFixed(2),
     age: daysBetween(b.startDate, day),
-    photo: b.photo || BATCH_PLACEHOLDER_PHOTO,
+    photo: batchPhoto(b),
     tag: batchTagClass(b.status),
     finished: b.status === BATCH_FINISHED,
   };

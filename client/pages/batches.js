@@ -6,6 +6,7 @@ import {
   BATCH_PHOTO_QUALITY,
   batchCard,
   batchDefaults,
+  batchPhoto,
   batchRecord,
 } from '../logic/batches.js';
 import { BATCH_STATUSES, FLOCK_TYPES } from '../logic/document.js';
@@ -24,11 +25,12 @@ import {
 import { cardList } from '../ui/cards.js';
 import { records } from '../ui/records.js';
 
+// The card's picture is set by cardList (batchPhoto): a stored photo is far longer than the rest of the card.
 function card(b, day, fig) {
   const k = batchCard(state, b, day, fig);
   return `<div class="stock-card${k.finished ? ' low' : ''}" data-batch="${esc(b.id)}">
   <div class="product-media" style="height:112px;margin-bottom:9px">
-    <img class="product-thumb large" src="${esc(k.photo)}" alt="ব্যাচ ছবি">
+    <img class="product-thumb large" alt="ব্যাচ ছবি">
     <span class="product-code">${esc(b.batchNo)}</span>
   </div>
   <div style="display:flex;justify-content:space-between;gap:8px">
@@ -46,7 +48,7 @@ export function renderBatches(c) {
   setActions(actionBtn('addBatch', '+ নতুন ব্যাচ'));
   const day = today();
   const fig = figures();
-  c.innerHTML = cardList('batchCards', 'cards-list', state.batches, (b) => card(b, day, fig));
+  c.replaceChildren(cardList('batchCards', 'cards-list', state.batches, (b) => card(b, day, fig), batchPhoto));
   bindButton('addBatch', () => batchForm());
 }
 

@@ -10,27 +10,41 @@ const GROUP = 20;
 const FIRST_SLICE = 16;
 
 /**
- * Markup of a list of cards.
+ * A list of cards, as an element to place in the page.
  * @template T
  * @param {string} id  the list's element id
  * @param {string} className  the list's classes
  * @param {T[]} records  one card each, in this order
- * @param {(r: T) => string} card  a record's card as markup, every stored value in it escaped
+ * @param {(r: T) => string} card  a record's card as markup, every stored value in it escaped; with `picture`,
+ *   its first img has no src
+ * @param {(r: T) => string} [picture]  the picture a card's first img shows. A stored picture is a data URL of
+ *   a hundred kilobytes or more: set on the img, it skips the parsing of markup, which costs several times more.
  */
-export function cardList(id, className, records, card) {
+export function cardList(id, className, records, card, picture) {
   dropSlices(id); // this drawing replaces the list's earlier one, finished or not
+  const list = document.createElement('div');
+  list.id = id;
+  list.className = className;
   const drawn = Math.min(GROUP, records.length);
+  list.innerHTML = records.slice(0, drawn).map(card).join('');
+  const placed = picture && ((el, items, from, to) => showPictures(el, items, picture, from, to));
+  placed?.(list, records, 0, drawn);
   if (drawn < records.length) {
-    const rest = records.slice();
     drawLater({
       id,
-      count: rest.length,
-      next: drawn,
+      items: records,
+      drawn,
       group: GROUP,
       groups: FIRST_SLICE,
-      markup: (from, to) => rest.slice(from, to).map(card).join(''),
-      holds: (list) => list.children.length === drawn,
+      markup: (items, from, to) => items.slice(from, to).map(card).join(''),
+      holds: (el) => el.children.length === drawn,
+      placed,
     });
   }
-  return `<div class="${className}" id="${id}">${records.slice(0, drawn).map(card).join('')}</div>`;
+  return list;
+}
+
+/** Sets the pictures of cards `from` to `to` in `list`, the element of `records`' cards. */
+function showPictures(list, records, picture, from, to) {
+  for (let i = from; i < to; i++) list.children[i].querySelector('img')?.setAttribute('src', picture(records[i]));
 }

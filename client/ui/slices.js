@@ -9,17 +9,19 @@ const SLICE_MS = 28;
 const MAX_GROUPS = 50;
 
 /**
- * A list whose items after `next` are still to be appended to the element `id`.
+ * A list whose items after the first `drawn` are still to be appended to the element `id`.
+ * @template T
  * @typedef {object} Slices
  * @property {string} id  the element the items are appended to
- * @property {number} count  items in the list
- * @property {number} next  the first item not yet drawn
+ * @property {T[]} items  every item of the list, in order, as it is drawn now
+ * @property {number} drawn  the items drawn with the page
  * @property {number} group  items per group: a slice appends whole groups
  * @property {number} groups  groups in the first slice, before any slice's time is known
- * @property {(from: number, to: number) => string} markup  the markup of items `from` to `to`
- * @property {(el: Element) => boolean} holds  whether the element of that id is the one drawn with `next` items
+ * @property {(items: T[], from: number, to: number) => string} markup  the markup of items `from` to `to`
+ * @property {(el: Element) => boolean} holds  whether the element of that id is the one drawn with the page
+ * @property {(el: Element, items: T[], from: number, to: number) => void} [placed]  after items `from` to `to`
+ *   are appended
  * @property {(el: Element) => void} [done]  after the last slice is in
- * @property {Element|null} [el]
  */
 
 /** The event the document gets when the last slice of every list is drawn. */
@@ -44,9 +46,13 @@ function nextSlice() {
   slicePort.postMessage(0);
 }
 
-/** Draws the rest of a list in slices after the current task, replacing an unfinished one of the same id. */
-export function drawLater(/** @type {Slices} */ list) {
-  unfinished.set(list.id, { ...list, el: null });
+/**
+ * Draws the rest of a list in slices after the current task, replacing an unfinished one of the same id.
+ * @param {Slices<any>} list
+ */
+export function drawLater({ items, drawn, ...list }) {
+  // A copy: a change to the collection draws the list again; until then the slices go on with it as drawn.
+  unfinished.set(list.id, { ...list, items: items.slice(), next: drawn, el: null });
   nextSlice();
 }
 
@@ -73,14 +79,16 @@ function drawSlice(list, budget) {
   if (!list.el.isConnected) return unfinished.delete(list.id);
   const start = performance.now();
   const from = list.next;
-  const to = budget === Infinity ? list.count : Math.min(list.count, from + list.groups * list.group);
-  list.el.insertAdjacentHTML('beforeend', list.markup(from, to));
+  const count = list.items.length;
+  const to = budget === Infinity ? count : Math.min(count, from + list.groups * list.group);
+  list.el.insertAdjacentHTML('beforeend', list.markup(list.items, from, to));
+  list.placed?.(list.el, list.items, from, to);
   // The next slice holds as many groups as this one's time says fit the budget.
   const took = performance.now() - start;
   const fits = Math.floor((list.groups * budget) / Math.max(took, 1));
   list.groups = Math.max(1, Math.min(MAX_GROUPS, 2 * list.groups, fits));
   list.next = to;
-  if (to < list.count) return;
+  if (to < count) return;
   unfinished.delete(list.id);
   list.done?.(list.el);
 }

@@ -134,16 +134,15 @@ export function dataTable(id, headers, records, cells, frameStyle = '') {
     columns = columnsFor(id, head, widest.rows());
   } else {
     columns = lastColumns(id, head) ?? columnsFor(id, head, widest.rows());
-    const rest = records.slice();
     drawLater({
       id,
-      count: rest.length,
-      next: drawn,
+      items: records,
+      drawn,
       group: GROUP,
       groups: FIRST_SLICE,
-      markup: (from, to) => {
-        const html = groups(rest, cells, widest, from, to);
-        if (to < rest.length) widest.prune();
+      markup: (items, from, to) => {
+        const html = groups(items, cells, widest, from, to);
+        if (to < items.length) widest.prune();
         return html;
       },
       // The table as this drawing left it: one group of rows under its header.

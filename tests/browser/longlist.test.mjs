@@ -12,6 +12,9 @@ const ROWS = 4000;
 const title = (i) => `expense-${String(i).padStart(5, '0')}`;
 const BATCHES = 300;
 const batchNo = (i) => `batch-${String(i).padStart(3, '0')}`;
+// A stored photo on a card drawn in a late slice; every other card shows the embedded picture.
+const PHOTO_AT = BATCHES - 2;
+const PHOTO = 'data:image/gif;base64,R0lGODlhAQABAAAAACw=';
 
 // A farm whose long lists are its expenses, in stored order expense-00000 first, and its batches.
 function longFarm() {
@@ -35,7 +38,7 @@ function longFarm() {
     buyRate: 0,
     targetDays: 35,
     status: 'চলমান',
-    photo: '',
+    photo: i === PHOTO_AT ? PHOTO : '',
     note: '',
   }));
   return { settings: { businessName: 'Long list farm' }, batches, expenses };
@@ -142,7 +145,7 @@ describe('a long list drawn in slices', () => {
     assert.equal(await rowOf(title(ROWS - 1)).count(), 1, 'every row once');
   });
 
-  test('a long list of cards: the first at once, every card once in order after it, each answering its buttons', async () => {
+  test('cards drawn in slices: each once, in order, with its picture; a late one answers its buttons', async () => {
     const cards = page.locator('#batchCards .stock-card');
     const first = await page.evaluate(() => {
       document.querySelector('#sidebar [data-page="dashboard"]').click();
@@ -153,6 +156,11 @@ describe('a long list drawn in slices', () => {
     await waitFor(async () => (await cards.count()) === BATCHES, `${BATCHES} cards drawn`, 20000);
     const ids = await cards.evaluateAll((all) => all.map((c) => c.dataset.batch));
     assert.deepEqual(ids, (await host.readState()).batches.map((b) => b.id));
+    const pictures = await cards.evaluateAll((all) => all.map((c) => c.querySelector('img').getAttribute('src')));
+    assert.deepEqual(
+      [pictures[0], pictures[PHOTO_AT], pictures.at(-1)],
+      ['login-poultry.webp', PHOTO, 'login-poultry.webp'],
+    );
     await cards.last().locator('[data-act="edit"]').click();
     assert.equal(await page.locator('#modalForm [name="batchNo"]').inputValue(), batchNo(BATCHES - 1));
     await page.locator('#modalCancel').click();
