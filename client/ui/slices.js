@@ -80,7 +80,9 @@ function drawSlice(list, budget) {
   const start = performance.now();
   const from = list.next;
   const count = list.items.length;
-  const to = budget === Infinity ? count : Math.min(count, from + list.groups * list.group);
+  // A rest of at most a quarter of this slice comes with it: in a slice of its own it would cost a frame more.
+  const size = list.groups * list.group;
+  const to = budget === Infinity || count - from <= size + size / 4 ? count : from + size;
   list.el.insertAdjacentHTML('beforeend', list.markup(list.items, from, to));
   list.placed?.(list.el, list.items, from, to);
   // The next slice holds as many groups as this one's time says fit the budget.
