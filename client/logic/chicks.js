@@ -29,7 +29,15 @@ export function chickDefaults(doc, day = today()) {
  * @param {FarmDoc} doc
  */
 export function chickRows(doc) {
-  return doc.chickPurchases.map((p) => ({
+  return doc.chickPurchases.map(chickRow);
+}
+
+/**
+ * A chick purchase's list row.
+ * @param {ChickPurchase} p
+ */
+export function chickRow(p) {
+  return {
     id: p.id,
     date: p.date,
     batch: p.batch,
@@ -39,7 +47,7 @@ export function chickRows(doc) {
     total: p.total,
     paid: p.paid,
     due: num(p.total) - num(p.paid),
-  }));
+  };
 }
 
 /**

@@ -34,8 +34,17 @@ export const mortalityTag = (mortality, limit) => (num(mortality) >= num(limit) 
  * @param {FarmDoc} doc
  */
 export function dailyRows(doc) {
+  return doc.daily.map(dailyRow(doc));
+}
+
+/**
+ * The list row of an entry, its deaths judged against `doc`'s alert limit as it stands now.
+ * @param {FarmDoc} doc
+ * @returns {(d: DailyRecord) => object}
+ */
+export function dailyRow(doc) {
   const limit = num(doc.settings.mortalityAlert);
-  return doc.daily.map((d) => ({
+  return (d) => ({
     id: d.id,
     date: d.date,
     batch: d.batch,
@@ -47,7 +56,7 @@ export function dailyRows(doc) {
     waterLitres: d.waterLitres,
     temp: d.temp,
     note: d.note || '—',
-  }));
+  });
 }
 
 /**

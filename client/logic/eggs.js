@@ -52,16 +52,28 @@ export function eggFigures(doc, fig = farmFigures(doc)) {
  * @param {FarmFigures} [fig]  the figures of doc
  */
 export function eggRows(doc, fig = farmFigures(doc)) {
-  return doc.eggs.map((e) => ({
+  return doc.eggs.map(eggRow(doc, fig));
+}
+
+/**
+ * The list row of a collection, its laying rate from its batch's live birds as they stand now (a row made later
+ * shows the same rate).
+ * @param {FarmDoc} doc
+ * @param {FarmFigures} [fig]  the figures of doc
+ * @returns {(e: EggRecord) => object}
+ */
+export function eggRow(doc, fig = farmFigures(doc)) {
+  const birds = new Map(doc.batches.map((b) => [b.id, fig.batchBirds(b.id)]));
+  return (e) => ({
     id: e.id,
     date: e.date,
     batch: e.batch,
     total: e.total,
     broken: e.broken,
     saleable: e.saleable,
-    rate: productionRate(e.saleable, fig.batchBirds(e.batchId)),
+    rate: productionRate(e.saleable, birds.get(e.batchId) ?? fig.batchBirds(e.batchId)),
     note: e.note || '—',
-  }));
+  });
 }
 
 /**

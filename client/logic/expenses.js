@@ -40,14 +40,22 @@ export function expenseFigures(doc, day = today(), fig = farmFigures(doc)) {
  * @param {FarmDoc} doc
  */
 export function expenseRows(doc) {
-  return doc.expenses.map((x) => ({
+  return doc.expenses.map(expenseRow);
+}
+
+/**
+ * An expense's list row.
+ * @param {Expense} x
+ */
+export function expenseRow(x) {
+  return {
     id: x.id,
     date: x.date,
     category: x.category,
     title: x.title,
     amount: x.amount,
     note: x.note || '—',
-  }));
+  };
 }
 
 /**

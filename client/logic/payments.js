@@ -105,7 +105,15 @@ export const paymentKind = (type) => (type === PAYMENT_FROM_CUSTOMER ? 'ক্�
  * @param {FarmDoc} doc
  */
 export function paymentRows(doc) {
-  return doc.payments.map((p) => ({
+  return doc.payments.map(paymentRow);
+}
+
+/**
+ * A payment's list row.
+ * @param {Payment} p
+ */
+export function paymentRow(p) {
+  return {
     id: p.id,
     date: p.date,
     kind: paymentKind(p.type),
@@ -113,5 +121,5 @@ export function paymentRows(doc) {
     amount: p.amount,
     method: p.method,
     note: p.note || '—',
-  }));
+  };
 }

@@ -61,7 +61,15 @@ export const saleDue = (s) => num(s.total) - num(s.paid);
  * @param {FarmDoc} doc
  */
 export function saleRows(doc) {
-  return doc.sales.map((s) => ({
+  return doc.sales.map(saleRow);
+}
+
+/**
+ * A sale's list row.
+ * @param {Sale} s
+ */
+export function saleRow(s) {
+  return {
     id: s.id,
     invoice: s.invoice,
     date: s.date,
@@ -74,7 +82,7 @@ export function saleRows(doc) {
     total: s.total,
     paid: s.paid,
     due: saleDue(s),
-  }));
+  };
 }
 
 /**

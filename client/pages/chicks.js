@@ -2,7 +2,7 @@
 // form, which the quick button "+ বাচ্চা" also opens over any page.
 import { state } from '../app/state.js';
 import { bnBird, esc, fmtDate, money } from '../logic/format.js';
-import { chickDefaults, chickRecord, chickRows } from '../logic/chicks.js';
+import { chickDefaults, chickRecord, chickRow } from '../logic/chicks.js';
 import {
   actionBtn,
   batchOptions,
@@ -43,7 +43,7 @@ const purchases = records('chickPurchases', {
 
 export function renderChicks(c) {
   setActions(actionBtn('addChick', '+ বাচ্চা ক্রয়'));
-  c.innerHTML = purchases.table('chickTable', CHICK_COLUMNS, chickRows(state));
+  c.innerHTML = purchases.table('chickTable', CHICK_COLUMNS, state.chickPurchases, { row: chickRow });
   bindButton('addChick', () => chickForm());
 }
 

@@ -2,7 +2,7 @@
 // day, and the daily form.
 import { state } from '../app/state.js';
 import { esc, fmtDate, kg, qty } from '../logic/format.js';
-import { dailyDefaults, dailyRecord, dailyRows } from '../logic/daily.js';
+import { dailyDefaults, dailyRecord, dailyRow } from '../logic/daily.js';
 import { actionBtn, batchOptions, bindButton, field, selectField, setActions, textareaField } from '../ui/framework.js';
 import { records } from '../ui/records.js';
 
@@ -37,7 +37,7 @@ const entries = records('daily', {
 
 export function renderDaily(c) {
   setActions(actionBtn('addDaily', '+ দৈনিক রেকর্ড'));
-  c.innerHTML = entries.table('dailyTable', DAILY_COLUMNS, dailyRows(state));
+  c.innerHTML = entries.table('dailyTable', DAILY_COLUMNS, state.daily, { row: dailyRow(state) });
   bindButton('addDaily', () => dailyForm());
 }
 

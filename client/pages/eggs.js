@@ -2,7 +2,7 @@
 // one's laying rate, and the egg form.
 import { state, figures } from '../app/state.js';
 import { eggsFmt, esc, fmtDate } from '../logic/format.js';
-import { eggDefaults, eggFigures, eggRecord, eggRows } from '../logic/eggs.js';
+import { eggDefaults, eggFigures, eggRecord, eggRow } from '../logic/eggs.js';
 import {
   actionBtn,
   batchOptions,
@@ -47,7 +47,7 @@ export function renderEggs(c) {
   ${stat('মোট বিক্রি', eggsFmt(f.sold), 'ডিম বিক্রয়')}
   ${stat('বর্তমান ডিম স্টক', eggsFmt(f.stock), 'বিক্রয়যোগ্য', 'var(--pink)')}
 </div>
-${eggs.table('eggTable', EGG_COLUMNS, eggRows(state, fig), 'margin-top:10px')}`;
+${eggs.table('eggTable', EGG_COLUMNS, state.eggs, { style: 'margin-top:10px', row: eggRow(state, fig) })}`;
   bindButton('addEgg', () => eggForm());
 }
 

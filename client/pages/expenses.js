@@ -3,7 +3,7 @@
 import { state, figures } from '../app/state.js';
 import { EXPENSE_CATEGORIES } from '../logic/document.js';
 import { esc, fmtDate, money } from '../logic/format.js';
-import { expenseDefaults, expenseFigures, expenseRecord, expenseRows } from '../logic/expenses.js';
+import { expenseDefaults, expenseFigures, expenseRecord, expenseRow } from '../logic/expenses.js';
 import { today } from '../logic/values.js';
 import { actionBtn, bindButton, field, selectField, setActions, stat, textareaField } from '../ui/framework.js';
 import { records } from '../ui/records.js';
@@ -37,7 +37,7 @@ export function renderExpenses(c) {
   ${stat('মোট অন্যান্য খরচ', money(f.total), `${f.count}টি এন্ট্রি`, 'var(--red)')}
   ${stat('ফিড ক্রয়', money(f.feedPurchases), 'ইনপুট খরচ', 'var(--gold)')}
 </div>
-${expenses.table('expenseTable', EXPENSE_COLUMNS, expenseRows(state), 'margin-top:10px')}`;
+${expenses.table('expenseTable', EXPENSE_COLUMNS, state.expenses, { style: 'margin-top:10px', row: expenseRow })}`;
   bindButton('addExpense', () => expenseForm());
 }
 

@@ -3,7 +3,7 @@
 import { state, figures } from '../app/state.js';
 import { PAYMENT_METHODS } from '../logic/document.js';
 import { esc, fmtDate, money } from '../logic/format.js';
-import { chosenParty, openDues, partyChoices, paymentDefaults, paymentRecord, paymentRows } from '../logic/payments.js';
+import { chosenParty, openDues, partyChoices, paymentDefaults, paymentRecord, paymentRow } from '../logic/payments.js';
 import {
   actionBtn,
   bindButton,
@@ -51,7 +51,7 @@ export function renderPayments(c) {
   <div class="card" id="customerDues"><h3>ক্রেতার বাকি</h3>${dueList(dues.customers)}</div>
   <div class="card" id="supplierDues"><h3>সাপ্লায়ার বাকি</h3>${dueList(dues.suppliers)}</div>
 </div>
-${payments.table('paymentTable', PAYMENT_COLUMNS, paymentRows(state), 'margin-top:10px')}`;
+${payments.table('paymentTable', PAYMENT_COLUMNS, state.payments, { style: 'margin-top:10px', row: paymentRow })}`;
   bindButton('addPayment', () => paymentForm());
 }
 

@@ -10,7 +10,7 @@ import {
   saleDefaults,
   saleRecord,
   saleRefusal,
-  saleRows,
+  saleRow,
   salesCSV,
 } from '../logic/sales.js';
 import { resolvedLogo } from '../ui/branding.js';
@@ -74,7 +74,7 @@ const sales = records('sales', {
 
 export function renderSales(c) {
   setActions(actionBtn('addSale', '+ বিক্রয়') + actionBtn('exportSales', 'CSV', 'secondary'));
-  c.innerHTML = sales.table('saleTable', SALE_COLUMNS, saleRows(state));
+  c.innerHTML = sales.table('saleTable', SALE_COLUMNS, state.sales, { row: saleRow });
   bindButton('addSale', () => saleForm());
   bindButton('exportSales', exportCSV);
 }

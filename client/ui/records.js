@@ -19,19 +19,25 @@ import { dataTable } from './table.js';
 const ACTIONS_HEAD = 'অ্যাকশন';
 
 /**
- * Markup of a table of `rows` under `columns`.
+ * Markup of a table of `records` under `columns`, one row each.
  * @template T
  * @param {string} id  the table's element id
- * @param {Column<T>[]} columns
- * @param {T[]} rows  one row each, in this order
- * @param {string} [style]  inline style of the table's frame
+ * @param {Column<any>[]} columns
+ * @param {T[]} records  one row each, in this order
+ * @param {object} [options]
+ * @param {string} [options.style]  inline style of the table's frame
+ * @param {(r: T) => object} [options.row]  a record's row, as the columns read it: made as the row is drawn, so a
+ *   page change makes the rows of its first screen only
  */
-export function columnTable(id, columns, rows, style) {
+export function columnTable(id, columns, records, { style, row = (r) => r } = {}) {
   return dataTable(
     id,
     columns.map((c) => c.head),
-    rows,
-    (r) => columns.map((c) => c.cell(r)),
+    records,
+    (r) => {
+      const shown = row(r);
+      return columns.map((c) => c.cell(shown));
+    },
     style,
   );
 }
@@ -59,7 +65,7 @@ function formRecord(key, id) {
  * @param {(r: {id: string}) => string} [page.buttons]  a row's buttons, when it has more than edit and delete
  * @param {Record<string, (id: string) => unknown>} [page.actions]  what those further buttons do, by data-act
  * @returns {{form: (id?: string) => void, rowActions: Record<string, (id: string) => unknown>,
- *   table: (id: string, columns: Column<any>[], rows: object[], style?: string) => string}}
+ *   table: (id: string, columns: Column<any>[], records: object[], options?: object) => string}}
  *   `form` opens the form on the record `id`, or on a new record; `table` ends the columns with the row buttons
  */
 export function records(key, { titles, start, fields, record, buttons = (r) => rowButtons(r.id), actions = {} }) {
@@ -73,7 +79,7 @@ export function records(key, { titles, start, fields, record, buttons = (r) => r
   return {
     form,
     rowActions: { ...actions, edit: (id) => form(id), delete: (id) => del(key, id) },
-    table: (id, columns, rows, style) => columnTable(id, [...columns, rowButtonsColumn], rows, style),
+    table: (id, columns, records, options) => columnTable(id, [...columns, rowButtonsColumn], records, options),
   };
 }
 
