@@ -6,6 +6,7 @@
 #include <atomic>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -130,6 +131,15 @@ class RecordingSink : public BodySink {
 
 constexpr int kNotEnded = -1;
 
+// What `ended` holds once the server has told the sink, waiting up to 5 s: the server does that on its own
+// thread, and the client may see the connection close first.
+int whenEnded(const std::atomic<int>& ended) {
+  for (auto limit = std::chrono::steady_clock::now() + 5s;
+       ended.load() == kNotEnded && std::chrono::steady_clock::now() < limit;)
+    std::this_thread::sleep_for(5ms);
+  return ended.load();
+}
+
 TEST(Server, ABodyThatStopsArrivingIsAbandoned) {
   std::atomic<int> ended = kNotEnded;
   ConnectionLimits limits;
@@ -158,7 +168,7 @@ TEST(Server, ABodyThatStopsArrivingIsAbandoned) {
   tcp::socket stalled = client.connect(server.at());
   client.send(stalled, "POST /save HTTP/1.1\r\nHost: h\r\nContent-Length: 100\r\n\r\n{\"farm\":1,");
   EXPECT_TRUE(client.untilClosed(stalled).closed);
-  EXPECT_EQ(static_cast<int>(Request::BodyState::kBroken), ended.load());
+  EXPECT_EQ(static_cast<int>(Request::BodyState::kBroken), whenEnded(ended));
 }
 
 TEST(Server, AKeptAliveConnectionClosesWhenNoRequestComes) {
