@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { eggDefaults, eggFigures, eggRecord, eggRows, layerBatchId } from '../../client/logic/eggs.js';
+import { eggDefaults, eggFigures, eggRecord, eggRow, eggRows, layerBatchId } from '../../client/logic/eggs.js';
+import { farmFigures } from '../../client/logic/derived.js';
 import { farm, batch, daily, formOf } from './farm-fixture.js';
 
 const egg = (id, batchId, saleable, extra = {}) => ({ id, date: '2026-09-24', batchId, batch: 'LY', total: saleable, broken: 0, saleable, ...extra });
@@ -60,6 +61,16 @@ test('the rate is saleable eggs over the batch\'s live birds now, one decimal, 0
     want.map(([e, rate]) => [e.id, rate]),
   );
   assert.deepEqual([rows[0].note, rows[1].note], ['সকাল', '—']);
+});
+
+test('a row made after the farm changed shows the rate of the moment its list was drawn', () => {
+  const layers = batch('SH2', 800);
+  const doc = farm({ batches: [layers], eggs: [egg('a', layers.id, 552)] });
+  const fig = farmFigures(doc);
+  const row = eggRow(doc, fig);
+  doc.daily.push(daily(layers.id, '2026-09-25', 6, 4));
+  fig.forget('daily');
+  assert.deepEqual([row(doc.eggs[0]).rate, eggRows(doc, fig)[0].rate], ['69.0%', '69.9%']);
 });
 
 test('produced, sold and stock: the stock never goes below 0', () => {
