@@ -108,24 +108,36 @@ describe('a long list drawn in slices', () => {
     assert.equal(await page.evaluate((text) => window.find(text), title(ROWS - 1)), true);
   });
 
-  test('printing draws every row first and prints them all', async () => {
-    // The browser tells the page just before its print dialog: the list is finished in that same task.
-    const drawn = await page.evaluate(() => {
-      document.querySelector('#sidebar [data-page="dashboard"]').click();
-      document.querySelector('#sidebar [data-page="expenses"]').click();
-      const before = document.querySelectorAll('#expenseTable tbody tr').length;
-      window.dispatchEvent(new Event('beforeprint'));
-      return [before, document.querySelectorAll('#expenseTable tbody tr').length];
-    });
-    assert.ok(drawn[0] < ROWS - 1, 'the list was still being drawn');
-    assert.equal(drawn[1], ROWS - 1);
-    await page.emulateMedia({ media: 'print' });
-    try {
-      const last = rows().last();
-      assert.equal(await last.locator('td').nth(2).innerText(), title(ROWS - 1));
-      assert.ok((await last.boundingBox()).height > 0, 'the last row is laid out for print');
-    } finally {
-      await page.emulateMedia({ media: 'screen' });
+  // The browser tells the page just before its print dialog: every list is finished in that same task.
+  test('printing draws every row and every card first and prints them all', async () => {
+    const lists = [
+      // last: where the last item's text stands in it, and that text
+      {
+        page: 'expenses',
+        items: '#expenseTable tbody tr',
+        count: ROWS - 1,
+        last: ['td:nth-child(3)', title(ROWS - 1)],
+      },
+      { page: 'batches', items: '#batchCards .stock-card', count: BATCHES, last: ['b', batchNo(BATCHES - 1)] },
+    ];
+    for (const list of lists) {
+      const drawn = await page.evaluate(({ page: id, items }) => {
+        document.querySelector('#sidebar [data-page="dashboard"]').click();
+        document.querySelector(`#sidebar [data-page="${id}"]`).click();
+        const before = document.querySelectorAll(items).length;
+        window.dispatchEvent(new Event('beforeprint'));
+        return [before, document.querySelectorAll(items).length];
+      }, list);
+      assert.ok(drawn[0] < list.count, `the ${list.page} list was still being drawn`);
+      assert.equal(drawn[1], list.count, list.page);
+      await page.emulateMedia({ media: 'print' });
+      try {
+        const last = page.locator(list.items).last();
+        assert.equal(await last.locator(list.last[0]).first().innerText(), list.last[1]);
+        assert.ok((await last.boundingBox()).height > 0, `the last of ${list.page} is laid out for print`);
+      } finally {
+        await page.emulateMedia({ media: 'screen' });
+      }
     }
   });
 
@@ -165,25 +177,5 @@ describe('a long list drawn in slices', () => {
     assert.equal(await page.locator('#modalForm [name="batchNo"]').inputValue(), batchNo(BATCHES - 1));
     await page.locator('#modalCancel').click();
     await dialogClosed(page);
-  });
-
-  test('printing a list of cards still being drawn prints them all', async () => {
-    const drawn = await page.evaluate(() => {
-      document.querySelector('#sidebar [data-page="dashboard"]').click();
-      document.querySelector('#sidebar [data-page="batches"]').click();
-      const before = document.querySelectorAll('#batchCards .stock-card').length;
-      window.dispatchEvent(new Event('beforeprint'));
-      return [before, document.querySelectorAll('#batchCards .stock-card').length];
-    });
-    assert.ok(drawn[0] < BATCHES, 'the list was still being drawn');
-    assert.equal(drawn[1], BATCHES);
-    await page.emulateMedia({ media: 'print' });
-    try {
-      const last = page.locator('#batchCards .stock-card').last();
-      assert.equal(await last.locator('b').first().innerText(), batchNo(BATCHES - 1));
-      assert.ok((await last.boundingBox()).height > 0, 'the last card is laid out for print');
-    } finally {
-      await page.emulateMedia({ media: 'screen' });
-    }
   });
 });
