@@ -62,7 +62,10 @@ function regroup(items, before, size, make) {
 /** `pieces` with a comma between each two. */
 function commaSeparated(pieces) {
   const out = [];
-  for (const piece of pieces) out.push(...(out.length ? [',', piece] : [piece]));
+  for (const piece of pieces) {
+    if (out.length) out.push(',');
+    out.push(piece);
+  }
   return out;
 }
 

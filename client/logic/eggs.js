@@ -63,7 +63,7 @@ export function eggRows(doc, fig = farmFigures(doc)) {
  * @returns {(e: EggRecord) => object}
  */
 export function eggRow(doc, fig = farmFigures(doc)) {
-  const birds = new Map(doc.batches.map((b) => [b.id, fig.batchBirds(b.id)]));
+  const birds = new Map(doc.batches.map((b) => [b.id, fig.batchBirds(b.id)])); // no batch: 0 birds
   return (e) => ({
     id: e.id,
     date: e.date,
@@ -71,7 +71,7 @@ export function eggRow(doc, fig = farmFigures(doc)) {
     total: e.total,
     broken: e.broken,
     saleable: e.saleable,
-    rate: productionRate(e.saleable, birds.get(e.batchId) ?? fig.batchBirds(e.batchId)),
+    rate: productionRate(e.saleable, birds.get(e.batchId) ?? 0),
     note: e.note || '—',
   });
 }
