@@ -10,7 +10,9 @@
 // list's runs, not its blocks. A piece is wrapped once (in the window, a Blob: a Blob made of Blobs is put
 // together without copying their bytes again, and their bytes live outside the script's heap; but the browser
 // takes a tenth of a millisecond for every Blob that a new one is made of, so the body of a 20-year farm is
-// made of a few dozen runs rather than hundreds of blocks).
+// made of a few dozen runs rather than hundreds of blocks; and making any Blob costs about a millisecond in a
+// busy page). The small block at the front of a list, where new records go and which each of them makes again,
+// is left as text, and so is its run: a save after a new record then makes one Blob, the body's own.
 
 // Records per block: small enough that serialising one again is cheap, large enough that a long list is a
 // few hundred blocks.
@@ -59,6 +61,13 @@ function regroup(items, before, size, make) {
   return { after, groups };
 }
 
+/** Adds `piece` to `out`, joined to the text before it when both are text: a Blob of fewer parts is made faster. */
+function append(out, piece) {
+  const last = out.length - 1;
+  if (typeof piece === 'string' && typeof out[last] === 'string') out[last] += piece;
+  else out.push(piece);
+}
+
 /** `pieces` with a comma between each two. */
 function commaSeparated(pieces) {
   const out = [];
@@ -80,16 +89,27 @@ export class DocumentBody {
   /** The pieces of a list's JSON, using the blocks and runs of the last save where they still stand together. */
   listPieces(key, list) {
     const last = this.lists.get(key) ?? { blocks: new Map(), runs: new Map() };
-    const blocks = regroup(list, last.blocks, BLOCK, (records) => ({
-      items: records,
-      piece: this.wrap([JSON.stringify(records).slice(1, -1)]),
-    }));
-    const runs = regroup(blocks.groups, last.runs, RUN, (group) => ({
-      items: group,
-      piece: group.length === 1 ? group[0].piece : this.wrap(commaSeparated(group.map((b) => b.piece))),
-    }));
+    const blocks = regroup(list, last.blocks, BLOCK, (records) => {
+      const text = JSON.stringify(records).slice(1, -1);
+      // New records go to the front, where a small block is made again with each of them (and a short list is
+      // one such block): wrapping it would be thrown away with the next record, so it goes as text.
+      const front = records[0] === list[0] && records.length * SMALL < BLOCK;
+      return { items: records, piece: front ? text : this.wrap([text]), wrapped: !front };
+    });
+    const runs = regroup(blocks.groups, last.runs, RUN, (group) => {
+      const pieces = commaSeparated(group.map((b) => b.piece));
+      // A run holding a block that goes as text is made again as often; its blocks go into the body as they are.
+      const wrapped = group.length > 1 && group.every((b) => b.wrapped);
+      return { items: group, pieces: wrapped ? [this.wrap(pieces)] : pieces };
+    });
     this.lists.set(key, { blocks: blocks.after, runs: runs.after });
-    return ['[', ...commaSeparated(runs.groups.map((r) => r.piece)), ']'];
+    const out = ['['];
+    for (const [i, run] of runs.groups.entries()) {
+      if (i > 0) append(out, ',');
+      for (const piece of run.pieces) append(out, piece);
+    }
+    append(out, ']');
+    return out;
   }
 
   /**
@@ -111,11 +131,12 @@ export class DocumentBody {
         if (text === undefined) continue; // JSON leaves out undefined values and functions, and their keys
         pieces = [text];
       }
-      out.push(`${first ? '' : ','}${JSON.stringify(key)}:`, ...pieces);
+      append(out, `${first ? '' : ','}${JSON.stringify(key)}:`);
+      for (const piece of pieces) append(out, piece);
       first = false;
     }
     for (const key of this.lists.keys()) if (!Array.isArray(doc[key])) this.lists.delete(key);
-    out.push('}');
+    append(out, '}');
     return out;
   }
 }
