@@ -1,7 +1,7 @@
 // Page start-up: reads the stored farm, fills the window from it and wires the layers together. The layers
 // below know nothing of each other's upper neighbours; what they call upwards (redraw after a save, the
 // status panels after a save, a redraw when another window saved) is handed to them here.
-import { IS_DESKTOP, DESKTOP_STORAGE, WEB_STORAGE, setStorageMode } from './app/state.js';
+import { IS_DESKTOP, DESKTOP_STORAGE, WEB_STORAGE, prepareSave, setStorageMode } from './app/state.js';
 import { loadStored, onSaved, repair } from './app/storage.js';
 import { startSync } from './app/farm.js';
 import { accountStep, showInstalledBox } from './auth/gate.js';
@@ -29,6 +29,7 @@ export async function init() {
     applySettings();
     renderNav();
     openPage('dashboard');
+    prepareSave();
     warnOfSize();
     // Another window's save redraws this one; an open dialog, or a page that is a form of its own, keeps
     // what the user typed, and its save lands on the fresh farm.
@@ -36,6 +37,7 @@ export async function init() {
       applySettings();
       if (PAGES[current]?.keepsInput) updateStatusUI();
       else openPage(current);
+      prepareSave();
     });
     await accountStep();
     if (!IS_DESKTOP) {

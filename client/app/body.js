@@ -82,27 +82,34 @@ export class DocumentBody {
   /** @param {(parts: unknown[]) => unknown} wrap  turns text and pieces, in order, into the piece kept for them */
   constructor(wrap = (parts) => parts.join('')) {
     this.wrap = wrap;
-    // Per top-level key: the blocks and the runs of its list, each found by its first record or block.
+    // Per top-level key: the list these pieces were last made for, and the blocks and the runs of its JSON,
+    // each found by its first record or block.
     this.lists = new Map();
+    // Per top-level key: how far the blocks of a list not yet saved have been made ahead of its first save.
+    this.ahead = new Map();
+  }
+
+  /** A block of `records`, which stand in `list`. */
+  block(records, list) {
+    const text = JSON.stringify(records).slice(1, -1);
+    // New records go to the front, where a small block is made again with each of them (and a short list is one
+    // such block): wrapping it would be thrown away with the next record, so it goes as text.
+    const front = records[0] === list[0] && records.length * SMALL < BLOCK;
+    return { items: records, piece: front ? text : this.wrap([text]), wrapped: !front };
   }
 
   /** The pieces of a list's JSON, using the blocks and runs of the last save where they still stand together. */
   listPieces(key, list) {
     const last = this.lists.get(key) ?? { blocks: new Map(), runs: new Map() };
-    const blocks = regroup(list, last.blocks, BLOCK, (records) => {
-      const text = JSON.stringify(records).slice(1, -1);
-      // New records go to the front, where a small block is made again with each of them (and a short list is
-      // one such block): wrapping it would be thrown away with the next record, so it goes as text.
-      const front = records[0] === list[0] && records.length * SMALL < BLOCK;
-      return { items: records, piece: front ? text : this.wrap([text]), wrapped: !front };
-    });
+    const blocks = regroup(list, last.blocks, BLOCK, (records) => this.block(records, list));
     const runs = regroup(blocks.groups, last.runs, RUN, (group) => {
       const pieces = commaSeparated(group.map((b) => b.piece));
       // A run holding a block that goes as text is made again as often; its blocks go into the body as they are.
       const wrapped = group.length > 1 && group.every((b) => b.wrapped);
       return { items: group, pieces: wrapped ? [this.wrap(pieces)] : pieces };
     });
-    this.lists.set(key, { blocks: blocks.after, runs: runs.after });
+    this.lists.set(key, { list, blocks: blocks.after, runs: runs.after });
+    this.ahead.delete(key);
     const out = ['['];
     for (const [i, run] of runs.groups.entries()) {
       if (i > 0) append(out, ',');
@@ -110,6 +117,37 @@ export class DocumentBody {
     }
     append(out, ']');
     return out;
+  }
+
+  /**
+   * Makes the pieces of the lists of `doc` that no save has seen yet, a block at a time while `more()` says there
+   * is time, so that the first save after loading serialises only what changed, as every later one does. True
+   * once every list has its pieces. What a save makes of them is the same either way: a save keeps only the
+   * blocks whose records still stand together.
+   * @param {object} doc
+   * @param {() => boolean} more
+   */
+  makeAhead(doc, more) {
+    for (const key of Object.keys(doc)) {
+      const list = doc[key];
+      if (!Array.isArray(list) || this.lists.get(key)?.list === list) continue;
+      if (!this.lists.has(key)) this.lists.set(key, { list: null, blocks: new Map(), runs: new Map() });
+      const { blocks } = this.lists.get(key);
+      if (this.ahead.get(key)?.list !== list) this.ahead.set(key, { list, at: 0 });
+      const ahead = this.ahead.get(key);
+      while (ahead.at < list.length) {
+        if (!more()) return false;
+        let block = blocks.get(list[ahead.at]);
+        if (!block || !stillTogether(block.items, list, ahead.at)) {
+          block = this.block(list.slice(ahead.at, ahead.at + BLOCK), list);
+          blocks.set(block.items[0], block);
+        }
+        ahead.at += block.items.length;
+      }
+      if (!more()) return false;
+      this.listPieces(key, list); // its runs
+    }
+    return true;
   }
 
   /**

@@ -47,6 +47,28 @@ const body = new DocumentBody(
  */
 export const savePieces = () => body.pieces(state);
 
+/** Makes the save's pieces of lists no save has seen, while `more()` says there is time; true once all are made. */
+export const makeSaveAhead = (more) => body.makeAhead(state, more);
+
+let preparing = false;
+const STEP_MS = 15;
+
+/**
+ * Makes the save's pieces in the page's idle time after loading, so that the farmer's first entry is saved as
+ * quickly as the later ones (on a farm of many years, making them all takes a good part of a second).
+ */
+export function prepareSave() {
+  if (preparing || typeof requestIdleCallback !== 'function') return;
+  preparing = true;
+  // A step stops well short of a long task, which would hold up a click that comes meanwhile.
+  const step = (idle) => {
+    const end = performance.now() + Math.min(STEP_MS, idle.timeRemaining());
+    if (makeSaveAhead(() => performance.now() < end)) preparing = false;
+    else requestIdleCallback(step);
+  };
+  requestIdleCallback(step);
+}
+
 export function setState(doc) {
   state = doc;
   farmChanged();

@@ -14,6 +14,7 @@ import {
   snapshot,
   rollback,
   savePieces,
+  makeSaveAhead,
   figures,
 } from '../../client/app/state.js';
 import { rngFor } from '../../tools/fuzz/requests.mjs';
@@ -80,6 +81,16 @@ function makeRun(rand) {
     ],
     ['settings', () => (state.settings = { ...state.settings, lowFeed: int(200), businessName: `ফার্ম ${int(9)}` })],
     ['demo reset', () => setState(seed())],
+    [
+      // A farm read again, its pieces made ahead in part or whole, then changed before its first save.
+      'made ahead',
+      () => {
+        setState(JSON.parse(JSON.stringify(state)));
+        const stop = rand();
+        makeSaveAhead(() => stop < 0.25 || rand() < 0.9);
+        pick(steps.slice(0, 3))[1]();
+      },
+    ],
     [
       'restore',
       () => {
