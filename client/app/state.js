@@ -55,10 +55,11 @@ const STEP_MS = 15;
 
 /**
  * Makes the save's pieces in the page's idle time after loading, so that the farmer's first entry is saved as
- * quickly as the later ones (on a farm of many years, making them all takes a good part of a second).
+ * quickly as the later ones (on a farm of many years, making them all takes a good part of a second). Web mode
+ * stores the document itself, not its text, and needs none.
  */
 export function prepareSave() {
-  if (preparing || typeof requestIdleCallback !== 'function') return;
+  if (preparing || !IS_DESKTOP || typeof requestIdleCallback !== 'function') return;
   preparing = true;
   // A step stops well short of a long task, which would hold up a click that comes meanwhile.
   const step = (idle) => {
