@@ -45,15 +45,13 @@ function regroup(items, before, size, make) {
     fresh = [];
   };
   for (let i = 0; i < items.length; ) {
-    const item = items[i];
-    const group = typeof item === 'object' && item !== null ? before.get(item) : undefined;
-    const kept = group && (fresh.length === 0 || group.items.length * SMALL >= size);
-    if (kept && stillTogether(group.items, items, i)) {
+    const group = standingAt(before, items, i);
+    if (group && (fresh.length === 0 || group.items.length * SMALL >= size)) {
       flush();
       add(group);
       i += group.items.length;
     } else {
-      fresh.push(item);
+      fresh.push(items[i]);
       i += 1;
     }
   }
@@ -137,8 +135,8 @@ export class DocumentBody {
       const ahead = this.ahead.get(key);
       while (ahead.at < list.length) {
         if (!more()) return false;
-        let block = blocks.get(list[ahead.at]);
-        if (!block || !stillTogether(block.items, list, ahead.at)) {
+        let block = standingAt(blocks, list, ahead.at);
+        if (!block) {
           block = this.block(list.slice(ahead.at, ahead.at + BLOCK), list);
           blocks.set(block.items[0], block);
         }
@@ -177,6 +175,13 @@ export class DocumentBody {
     append(out, '}');
     return out;
   }
+}
+
+/** The group of `before` that begins with the item at `at` of `list` and still stands there whole, if any. */
+function standingAt(before, list, at) {
+  const first = list[at];
+  const group = typeof first === 'object' && first !== null ? before.get(first) : undefined;
+  return group && stillTogether(group.items, list, at) ? group : undefined;
 }
 
 /** Whether `items` stand in `list` from `at` on, one after another. */
