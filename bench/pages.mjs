@@ -13,6 +13,7 @@ import { loadavg } from 'node:os';
 import path from 'node:path';
 import { Host, ORIGIN, launchBrowser, registerAndSignIn, waitForShell } from '../tests/browser/harness.mjs';
 import { stubPrint } from '../tests/browser/pages/sales.mjs';
+import { openBareWindow, waitInWindow } from './bare-window.mjs';
 
 const RENDERS = Math.max(5, Number(process.env.BENCH_RENDERS) || 7);
 // The first renders of a page run its code cold and fill the browser's caches (the first two renders of a
@@ -217,38 +218,61 @@ async function profilePage(page, cdp, id, ids, label) {
   await cdp.send('Profiler.disable');
 }
 
-async function measureStartup(page) {
+// The moment the dashboard was drawn in the window's last load, and when its farm document was fully received.
+const STARTUP_FIGURES = `(() => {
+  const state = performance.getEntriesByType('resource').find((e) => e.name.endsWith('/api/state'));
+  return { drawn: window.__dashboardDrawn, stateLoaded: state ? state.responseEnd : NaN };
+})()`;
+
+// The floor of start-up: the same window fetching the document and parsing it, nothing more.
+const FETCH_AND_PARSE = `(async () => {
+  const start = performance.now();
+  const res = await fetch('/api/state', { cache: 'no-store' });
+  JSON.parse(await res.text());
+  return performance.now() - start;
+})()`;
+
+/**
+ * Start-up in `view` (a window: { reload, evaluate(expression) }, whose documents run watchStartup): the dashboard
+ * drawn, from the start of the load, over STARTS reloads, next to the window's own fetch and parse of the farm.
+ */
+async function measureStartup(view) {
   const times = [];
   for (let i = 0; i < STARTS; i++) {
-    await page.reload();
-    await waitForShell(page);
-    await page.waitForFunction(() => window.__dashboardDrawn !== undefined);
-    times.push(
-      await page.evaluate(() => {
-        const state = performance.getEntriesByType('resource').find((e) => e.name.endsWith('/api/state'));
-        return { drawn: window.__dashboardDrawn, stateLoaded: state ? state.responseEnd : NaN };
-      }),
-    );
-    await settle(page);
+    await view.reload();
+    await waitInWindow(view, 'window.__dashboardDrawn !== undefined');
+    times.push(await view.evaluate(STARTUP_FIGURES));
+    await view.evaluate('new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)))');
   }
-  // The floor: the same page fetching the document and parsing it, nothing more.
   const loads = [];
-  for (let i = 0; i < STARTS; i++) {
-    loads.push(
-      await page.evaluate(async () => {
-        const start = performance.now();
-        const res = await fetch('/api/state', { cache: 'no-store' });
-        JSON.parse(await res.text());
-        return performance.now() - start;
-      }),
-    );
-  }
+  for (let i = 0; i < STARTS; i++) loads.push(await view.evaluate(FETCH_AND_PARSE));
   return {
     drawn: median(times.map((t) => t.drawn)),
     stateLoaded: median(times.map((t) => t.stateLoaded)),
     load: median(loads),
   };
 }
+
+/** Start-up in a window with no DevTools network inspector attached (bare-window.mjs). */
+async function measureBareStartup() {
+  const view = await openBareWindow(`${ORIGIN}/`, watchStartup.toString());
+  try {
+    return await measureStartup(view);
+  } finally {
+    await view.close();
+  }
+}
+
+/** What start-up measured, and whether it met its target. */
+function startupLine(startup) {
+  return (
+    `${ms(startup.drawn)} ms (median of ${STARTS} loads; the farm document fully received at ` +
+    `${ms(startup.stateLoaded)} ms); the window's own fetch and JSON.parse of it: ${ms(startup.load)} ms; ` +
+    `target <= 1.5 x that + 100 ms = ${ms(startTarget(startup.load))} ms: ${startMet(startup) ? 'met' : 'NOT met'}`
+  );
+}
+
+const startMet = (startup) => startup.drawn <= startTarget(startup.load);
 
 // One timed change: from `act` (the submit, or the confirmed delete) to the toast that says it is stored.
 function timedToast(page, act, text) {
@@ -438,6 +462,7 @@ async function benchFarm(browser, file) {
   let context;
   try {
     await postState(bytes); // the first save makes the data folder
+    const bareStartup = await measureBareStartup();
     context = await browser.newContext({ viewport: { width: 1280, height: 780 } });
     await context.addInitScript(watchStartup);
     await context.addInitScript(stubPrint);
@@ -446,7 +471,7 @@ async function benchFarm(browser, file) {
     await waitForShell(page);
     await registerAndSignIn(page);
 
-    const startup = await measureStartup(page);
+    const startup = await measureStartup({ reload: () => page.reload(), evaluate: (e) => page.evaluate(e) });
     const only = (process.env.BENCH_PAGES ?? '').split(/\s+/).filter(Boolean);
     const ids = (await pageIds(page)).filter((id, i) => !only.length || i === 0 || only.includes(id));
     if (ids.length < 2) throw new Error(`the navigation holds ${ids.length} pages`);
@@ -454,12 +479,8 @@ async function benchFarm(browser, file) {
     for (const id of ids) rows.push(await measurePage(page, id, ids));
     printTable(label, rows);
     console.log(`machine load (1-minute average) after the pages: ${loadavg()[0].toFixed(2)}`);
-    console.log(
-      `start-up to the dashboard drawn: ${ms(startup.drawn)} ms (median of ${STARTS} loads; ` +
-        `the farm document fully received at ${ms(startup.stateLoaded)} ms); the page's own fetch and ` +
-        `JSON.parse of it: ${ms(startup.load)} ms; target <= 1.5 x that + 100 ms = ${ms(startTarget(startup.load))} ms: ` +
-        `${startup.drawn <= startTarget(startup.load) ? 'met' : 'NOT met'}`,
-    );
+    console.log(`start-up to the dashboard drawn, in a window with no inspector: ${startupLine(bareStartup)}`);
+    console.log(`start-up to the dashboard drawn, through Playwright (network inspector on): ${startupLine(startup)}`);
     const actions = await measureSalesActions(page);
     console.log(
       `sales CSV: ${ms(actions.csv.click)} ms in the click (the download reached the benchmark after ` +
@@ -489,7 +510,7 @@ async function benchFarm(browser, file) {
       const cdp = await context.newCDPSession(page);
       for (const r of rows) if (!r.meets) await profilePage(page, cdp, r.id, ids, label);
     }
-    return { label, rows, startup, actions, save, heap };
+    return { label, rows, startup, bareStartup, actions, save, heap };
   } finally {
     await context?.close();
     await host.stop();
@@ -525,8 +546,13 @@ try {
   console.log(`page changes over target: ${slow.length ? slow.join(', ') : 'none'}`);
   const saves = results.flatMap((r) => r.save.kinds.filter((k) => !k.meets).map((k) => `${r.label}/${k.label}`));
   console.log(`saves over target: ${saves.length ? saves.join(', ') : 'none'}`);
-  const starts = results.filter((r) => r.startup.drawn > startTarget(r.startup.load)).map((r) => r.label);
-  console.log(`start-ups over target: ${starts.length ? starts.join(', ') : 'none'}`);
+  const over = (key) => results.filter((r) => !startMet(r[key])).map((r) => r.label);
+  const starts = over('bareStartup');
+  const inspected = over('startup');
+  console.log(
+    `start-ups over target: ${starts.length ? starts.join(', ') : 'none'} ` +
+      `(through Playwright: ${inspected.length ? inspected.join(', ') : 'none'})`,
+  );
   const heaps = results.filter((r) => r.heap && !r.heap.meets).map((r) => r.label);
   console.log(`heaps over target: ${heaps.length ? heaps.join(', ') : 'none'}`);
 } finally {

@@ -1,0 +1,128 @@
+// A headless Chromium window driven over its DevTools pipe with nothing but the Page and Runtime domains.
+//
+// Playwright switches on the DevTools network domain in every page it drives, and with it the browser keeps a
+// decoded copy of each response body for the inspector: for the farm's reply of 1 MB that decoding alone took
+// 15–30 ms of the page's main thread at start-up. A window opened here has no inspector attached, so it loads
+// as the farmer's window does.
+import { spawn } from 'node:child_process';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { CHROMIUM, CHROMIUM_ARGS } from '../tests/browser/harness.mjs';
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/**
+ * Opens `url` in a fresh headless window of 1280 × 780 whose every document runs `initScript` (a function's
+ * source) before its own scripts.
+ * @returns {Promise<{ evaluate: (expression: string) => Promise<any>, reload: () => Promise<void>,
+ *   close: () => Promise<void> }>}
+ */
+export async function openBareWindow(url, initScript) {
+  const profile = await mkdtemp(path.join(tmpdir(), 'kavrel-bare-'));
+  const browser = spawn(
+    CHROMIUM,
+    [
+      ...CHROMIUM_ARGS,
+      '--headless',
+      '--remote-debugging-pipe',
+      `--user-data-dir=${profile}`,
+      '--window-size=1280,780',
+      'about:blank',
+    ],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] },
+  );
+  const exited = new Promise((resolve) => browser.once('exit', resolve));
+  const pipe = new DevToolsPipe(browser.stdio[3], browser.stdio[4]);
+  try {
+    const { targetId } = await pipe.send('Target.createTarget', { url: 'about:blank' });
+    const { sessionId } = await pipe.send('Target.attachToTarget', { targetId, flatten: true });
+    const send = (method, params) => pipe.send(method, params, sessionId);
+    await send('Page.enable');
+    await send('Page.addScriptToEvaluateOnNewDocument', { source: `(${initScript})();` });
+    const evaluate = async (expression) => {
+      const reply = await send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
+      const failed = reply.exceptionDetails;
+      if (failed) throw new Error(`in the bare window: ${failed.exception?.description ?? failed.text}`);
+      return reply.result.value;
+    };
+    const loaded = () => pipe.next((m) => m.method === 'Page.loadEventFired' && m.sessionId === sessionId);
+    let load = loaded();
+    await send('Page.navigate', { url });
+    await load;
+    return {
+      evaluate,
+      async reload() {
+        load = loaded();
+        await send('Page.reload');
+        await load;
+      },
+      async close() {
+        browser.kill();
+        await exited;
+        await rm(profile, { recursive: true, force: true });
+      },
+    };
+  } catch (e) {
+    browser.kill();
+    await exited;
+    await rm(profile, { recursive: true, force: true });
+    throw e;
+  }
+}
+
+/** Waits until `check()` in the window is true (polled every 20 ms, for at most 60 s). */
+export async function waitInWindow(view, check) {
+  const until = Date.now() + 60000;
+  while (!(await view.evaluate(check).catch(() => false))) {
+    if (Date.now() > until) throw new Error(`the bare window never had ${check}`);
+    await sleep(20);
+  }
+}
+
+// The DevTools protocol over the pipe Chromium opens on descriptors 3 and 4: JSON messages ended by a NUL.
+class DevToolsPipe {
+  constructor(toBrowser, fromBrowser) {
+    this.toBrowser = toBrowser;
+    this.lastId = 0;
+    this.replies = new Map();
+    this.watchers = [];
+    let pending = '';
+    fromBrowser.on('data', (chunk) => {
+      pending += chunk.toString('utf8');
+      for (let end = pending.indexOf('\0'); end >= 0; end = pending.indexOf('\0')) {
+        this.received(JSON.parse(pending.slice(0, end)));
+        pending = pending.slice(end + 1);
+      }
+    });
+    fromBrowser.on('close', () => {
+      for (const { reject } of this.replies.values()) reject(new Error('the browser closed its DevTools pipe'));
+      this.replies.clear();
+    });
+  }
+
+  send(method, params = {}, sessionId = undefined) {
+    const id = ++this.lastId;
+    return new Promise((resolve, reject) => {
+      this.replies.set(id, { resolve, reject, method });
+      this.toBrowser.write(`${JSON.stringify({ id, method, params, sessionId })}\0`);
+    });
+  }
+
+  /** The next event for which `match` holds. */
+  next(match) {
+    return new Promise((resolve) => this.watchers.push({ match, resolve }));
+  }
+
+  received(message) {
+    const waiting = message.id !== undefined && this.replies.get(message.id);
+    if (waiting) {
+      this.replies.delete(message.id);
+      if (message.error) waiting.reject(new Error(`${waiting.method}: ${message.error.message}`));
+      else waiting.resolve(message.result);
+      return;
+    }
+    const at = this.watchers.findIndex((w) => w.match(message));
+    if (at >= 0) this.watchers.splice(at, 1)[0].resolve(message);
+  }
+}
