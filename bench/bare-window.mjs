@@ -34,6 +34,16 @@ export async function openBareWindow(url, initScript) {
   );
   const exited = new Promise((resolve) => browser.once('exit', resolve));
   const pipe = new DevToolsPipe(browser.stdio[3], browser.stdio[4]);
+  // The browser closes itself, so its helper processes are gone before its profile is removed.
+  const close = async () => {
+    if (browser.exitCode === null && browser.signalCode === null) {
+      pipe.send('Browser.close').catch(() => {});
+      const late = setTimeout(() => browser.kill('SIGKILL'), 5000);
+      await exited;
+      clearTimeout(late);
+    }
+    await rm(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  };
   try {
     const { targetId } = await pipe.send('Target.createTarget', { url: 'about:blank' });
     const { sessionId } = await pipe.send('Target.attachToTarget', { targetId, flatten: true });
@@ -57,16 +67,10 @@ export async function openBareWindow(url, initScript) {
         await send('Page.reload');
         await load;
       },
-      async close() {
-        browser.kill();
-        await exited;
-        await rm(profile, { recursive: true, force: true });
-      },
+      close,
     };
   } catch (e) {
-    browser.kill();
-    await exited;
-    await rm(profile, { recursive: true, force: true });
+    await close();
     throw e;
   }
 }
@@ -87,6 +91,7 @@ class DevToolsPipe {
     this.lastId = 0;
     this.replies = new Map();
     this.watchers = [];
+    toBrowser.on('error', () => {}); // a browser gone: its replies are refused below, once its pipe closes
     let pending = '';
     fromBrowser.on('data', (chunk) => {
       pending += chunk.toString('utf8');
