@@ -24,6 +24,8 @@ const SAVES = 5;
 // The farm whose memory is measured after its saves (by file name).
 const HEAP_FARM = /(^|-)20y$/;
 const STARTS = 5;
+// Loads left out before them: a browser just started (the bare window's) is still busy with its new profile.
+const STARTUP_WARMUP = 2;
 const EXPORTS = 5;
 const SAVED_TOAST = 'তথ্য সংরক্ষণ হয়েছে';
 const DELETED_TOAST = 'মুছে ফেলা হয়েছে';
@@ -238,11 +240,11 @@ const FETCH_AND_PARSE = `(async () => {
  */
 async function measureStartup(view) {
   const times = [];
-  for (let i = 0; i < STARTS; i++) {
+  for (let i = 0; i < STARTUP_WARMUP + STARTS; i++) {
     await view.reload();
     await waitInWindow(view, 'window.__dashboardDrawn !== undefined');
-    times.push(await view.evaluate(STARTUP_FIGURES));
-    await view.evaluate('new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)))');
+    if (i >= STARTUP_WARMUP) times.push(await view.evaluate(STARTUP_FIGURES));
+    await view.evaluate('new Promise((resolve) => setTimeout(resolve, 200))');
   }
   const loads = [];
   for (let i = 0; i < STARTS; i++) loads.push(await view.evaluate(FETCH_AND_PARSE));
