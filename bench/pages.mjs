@@ -21,6 +21,11 @@ const RENDERS = Math.max(5, Number(process.env.BENCH_RENDERS) || 7);
 const WARMUP = Math.max(0, Number(process.env.BENCH_WARMUP ?? 2) || 0);
 const PROFILE_DIR = process.env.BENCH_PROFILE || '';
 const SAVES = 5;
+// The pause before a timed submit or delete, as a farmer's hand makes between typing and clicking. Without it the
+// submit came while the browser was still busy showing the dialog and the typed text: a new sale on the 1-year
+// farm measured 47–66 ms right after the typing and 31–32 ms after this pause. Waiting until the page's main
+// thread was idle did not help, so that work is the browser's own, off the page's thread.
+const HAND_PAUSE = 250;
 // The farm whose memory is measured after its saves (by file name).
 const HEAP_FARM = /(^|-)20y$/;
 const STARTS = 5;
@@ -276,13 +281,13 @@ function startupLine(startup) {
 
 const startMet = (startup) => startup.drawn <= startTarget(startup.load);
 
-// One timed change: from `act` (the submit, or the confirmed delete) to the toast that says it is stored.
+// One timed change: from `act` (the submit, or a delete's confirmation) to the toast that says it is stored.
 function timedToast(page, act, text) {
   return page.evaluate(
     ([how, want]) =>
       new Promise((resolve, reject) => {
         const toast = document.getElementById('toast');
-        const start = performance.now();
+        let start = performance.now();
         const observer = new MutationObserver(() => {
           if (toast.classList.contains('hidden') || toast.textContent.normalize() !== want.normalize()) return;
           observer.disconnect();
@@ -291,8 +296,19 @@ function timedToast(page, act, text) {
         observer.observe(toast, { attributes: true, childList: true, characterData: true, subtree: true });
         const say = () => `the toast says "${toast.textContent}" (${toast.className})`;
         setTimeout(() => reject(new Error(`no "${want}" toast within 60 s: ${say()}`)), 60000);
-        if (how === 'submit') document.querySelector('#modalForm [type=submit]').click();
-        else document.querySelector(how).click();
+        if (how === 'submit') {
+          document.querySelector('#modalForm [type=submit]').click();
+          return;
+        }
+        // A delete is timed from its confirmation: the farmer's "OK" is answered here, in the page, instead of
+        // through the DevTools round trip of a dialog.
+        const ask = window.confirm;
+        window.confirm = () => {
+          window.confirm = ask;
+          start = performance.now();
+          return true;
+        };
+        document.querySelector(how).click();
       }),
     [act, text],
   );
@@ -334,10 +350,12 @@ async function measureSave(page, host) {
       await open(page, kind.page);
       await page.locator('#toast.hidden').waitFor({ state: 'attached', timeout: 60000 });
       if (kind.remove) {
+        await page.waitForTimeout(HAND_PAUSE);
         saves.push(await timedToast(page, kind.remove, DELETED_TOAST));
       } else {
         await page.locator(kind.open).first().click();
         await page.locator(`#modalForm [name="${kind.fill[0]}"]`).fill(`${kind.fill[1]} ${i + 1}`);
+        await page.waitForTimeout(HAND_PAUSE);
         saves.push(await timedToast(page, 'submit', SAVED_TOAST));
       }
       stores.push(await postState(await host.readStateText()));
@@ -491,7 +509,7 @@ async function benchFarm(browser, file) {
         `${ms(actions.invoice.arrived)} ms); medians of ${EXPORTS} after one untimed`,
     );
     const save = await measureSave(page, host);
-    console.log(`saves, submit (or confirmed delete) to toast, next to the host storing the same bytes (POST from node), medians of ${SAVES}; target <= 1.5 x host + 16 ms:`);
+    console.log(`saves, submit (or a delete's confirmation) to toast, next to the host storing the same bytes (POST from node), medians of ${SAVES}; target <= 1.5 x host + 16 ms:`);
     for (const k of save.kinds) {
       k.meets = k.save <= saveTarget(k.store);
       console.log(`  ${k.label.padEnd(12)} ${ms(k.save).padStart(8)} ms  host ${ms(k.store).padStart(7)} ms  target ${ms(saveTarget(k.store)).padStart(8)} ms  ${k.meets ? 'met' : 'NOT met'}`);
