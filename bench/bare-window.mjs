@@ -9,8 +9,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { CHROMIUM, CHROMIUM_ARGS } from '../tests/browser/harness.mjs';
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+import { waitFor } from '../tests/integration/support.mjs';
 
 /**
  * Opens `url` in a fresh headless window of 1280 × 780 whose every document runs `initScript` (a function's
@@ -56,33 +55,22 @@ export async function openBareWindow(url, initScript) {
       if (failed) throw new Error(`in the bare window: ${failed.exception?.description ?? failed.text}`);
       return reply.result.value;
     };
-    const loaded = () => pipe.next((m) => m.method === 'Page.loadEventFired' && m.sessionId === sessionId);
-    let load = loaded();
-    await send('Page.navigate', { url });
-    await load;
-    return {
-      evaluate,
-      async reload() {
-        load = loaded();
-        await send('Page.reload');
-        await load;
-      },
-      close,
+    // Sends `method` and waits for the load event of the document it brings.
+    const load = async (method, params) => {
+      const loaded = pipe.next((m) => m.method === 'Page.loadEventFired' && m.sessionId === sessionId);
+      await send(method, params);
+      await loaded;
     };
+    await load('Page.navigate', { url });
+    return { evaluate, reload: () => load('Page.reload'), close };
   } catch (e) {
     await close();
     throw e;
   }
 }
 
-/** Waits until `check()` in the window is true (polled every 20 ms, for at most 60 s). */
-export async function waitInWindow(view, check) {
-  const until = Date.now() + 60000;
-  while (!(await view.evaluate(check).catch(() => false))) {
-    if (Date.now() > until) throw new Error(`the bare window never had ${check}`);
-    await sleep(20);
-  }
-}
+/** Waits until the expression `check` is true in the window (for at most 60 s). */
+export const waitInWindow = (view, check) => waitFor(() => view.evaluate(check).catch(() => false), check, 60000);
 
 // The DevTools protocol over the pipe Chromium opens on descriptors 3 and 4: JSON messages ended by a NUL.
 class DevToolsPipe {
