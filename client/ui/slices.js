@@ -3,10 +3,15 @@
 // a year, and the page answers input while the rest comes. Every item is there once the last slice is in;
 // printing finishes every list first.
 
-// Each slice holds whole groups, as many as about SLICE_MS of work (building and parsing their markup) allows,
-// leaving room under the 50 ms that make a task feel stuck for the frame that lays them out.
-const SLICE_MS = 28;
+// Each slice holds whole groups, as many as about SLICE_MS of work (building and parsing their markup) allows.
+// A major garbage collection can fall into any slice, and after a page of many thousand rows it takes 20–30 ms:
+// a slice and a collection together stay under the 50 ms that make a task feel stuck.
+const SLICE_MS = 22;
 const MAX_GROUPS = 50;
+// The slices are parsed outside the page, and what they parsed joins the list in the page at most every
+// SHOW_MS, and after the last: each change to the list in the page costs a frame that styles, lays it out and
+// paints it again. Slice by slice, the 26,672 rows of a twenty-year daily list took half as long again.
+const SHOW_MS = 100;
 
 /**
  * A list whose items after the first `drawn` are still to be appended to the element `id`.
@@ -52,7 +57,8 @@ function nextSlice() {
  */
 export function drawLater({ items, drawn, ...list }) {
   // A copy: a change to the collection draws the list again; until then the slices go on with it as drawn.
-  unfinished.set(list.id, { ...list, items: items.slice(), next: drawn, el: null });
+  const copy = { ...list, items: items.slice(), next: drawn, shown: drawn, since: performance.now(), el: null };
+  unfinished.set(list.id, copy);
   nextSlice();
 }
 
@@ -69,30 +75,52 @@ function drawSlices() {
   else document.dispatchEvent(new Event(LISTS_DRAWN));
 }
 
-/** Appends groups of `list` for about `budget` ms (all of them when Infinity); ends the list at its last item. */
+/**
+ * One slice of `list`: parses groups for about `budget` ms, or brings the parsed ones into the page once they
+ * have waited SHOW_MS or are the last. With a budget of Infinity, the whole rest at once.
+ */
 function drawSlice(list, budget) {
   if (!list.el) {
     list.el = document.getElementById(list.id);
     // The markup was never placed, or another list of that id stands there: nothing to continue.
     if (!list.el || !list.holds(list.el)) return unfinished.delete(list.id);
+    // Parsed here, a slice's items wait outside the page, in an element of the list's own kind.
+    list.held = document.createElement(list.el.tagName);
   }
   if (!list.el.isConnected) return unfinished.delete(list.id);
+  const count = list.items.length;
+  const due = list.next > list.shown && (list.next === count || performance.now() - list.since >= SHOW_MS);
+  if (list.next < count && (budget === Infinity || !due)) parse(list, budget);
+  if (budget === Infinity || due) show(list);
+  if (list.shown < count) return;
+  unfinished.delete(list.id);
+  list.done?.(list.el);
+}
+
+/** Parses the next groups of `list` for about `budget` ms (all of them when Infinity) into its held element. */
+function parse(list, budget) {
   const start = performance.now();
   const from = list.next;
   const count = list.items.length;
-  // A rest of at most a quarter of this slice comes with it: in a slice of its own it would cost a frame more.
+  // A rest of at most a quarter of this slice comes with it: in a slice of its own it would cost a task more.
   const size = list.groups * list.group;
   const to = budget === Infinity || count - from <= size + size / 4 ? count : from + size;
-  list.el.insertAdjacentHTML('beforeend', list.markup(list.items, from, to));
-  list.placed?.(list.el, list.items, from, to);
-  // The next slice holds as many groups as this one's time says fit the budget.
-  const took = performance.now() - start;
-  const fits = Math.floor((list.groups * budget) / Math.max(took, 1));
-  list.groups = Math.max(1, Math.min(MAX_GROUPS, 2 * list.groups, fits));
+  list.held.insertAdjacentHTML('beforeend', list.markup(list.items, from, to));
   list.next = to;
-  if (to < count) return;
-  unfinished.delete(list.id);
-  list.done?.(list.el);
+  // The next slice holds as many groups as fit the budget at the list's pace: the time a group takes, at once
+  // as slow as a slow slice, and only halfway as fast as a fast one, so one quick slice makes no long one.
+  const pace = (performance.now() - start) / ((to - from) / list.group);
+  list.pace = list.pace === undefined ? pace : Math.max(pace, (list.pace + pace) / 2);
+  list.groups = Math.max(1, Math.min(MAX_GROUPS, Math.floor(budget / Math.max(list.pace, 0.01))));
+}
+
+/** Moves the items parsed so far from the held element to the end of the list in the page. */
+function show(list) {
+  if (list.shown === list.next) return;
+  list.el.append(...list.held.childNodes);
+  list.placed?.(list.el, list.items, list.shown, list.next);
+  list.shown = list.next;
+  list.since = performance.now();
 }
 
 /** Draws the rest of every list now: before printing, which must show every item. */
