@@ -77,7 +77,7 @@ function drawSlices() {
 
 /**
  * One slice of `list`: parses groups for about `budget` ms, or brings the parsed ones into the page once they
- * have waited SHOW_MS or are the last. With a budget of Infinity, the whole rest at once.
+ * have waited SHOW_MS, and with the last. With a budget of Infinity, the whole rest at once.
  */
 function drawSlice(list, budget) {
   if (!list.el) {
@@ -91,7 +91,8 @@ function drawSlice(list, budget) {
   const count = list.items.length;
   const due = list.next > list.shown && (list.next === count || performance.now() - list.since >= SHOW_MS);
   if (list.next < count && (budget === Infinity || !due)) parse(list, budget);
-  if (budget === Infinity || due) show(list);
+  // The last items join the list with the slice that parsed them: in a task of their own they cost a frame more.
+  if (budget === Infinity || due || list.next === count) show(list);
   if (list.shown < count) return;
   unfinished.delete(list.id);
   list.done?.(list.el);
