@@ -115,11 +115,20 @@ describe('exports', () => {
 
   const openPage = (id) => page.locator(`#sidebar .navbtn[data-page="${id}"]`).click();
 
+  // Chromium sometimes drops a download that a page asks for right after another one has ended (its guard
+  // against pages downloading many files): the click reaches the page, which hands over the file, and no download
+  // starts. A farmer's next click comes much later than the test's; the test clicks again.
   async function download(button) {
-    const started = page.waitForEvent('download');
-    await page.locator(`#${button}`).click();
-    const d = await started;
-    return { name: d.suggestedFilename(), file: await d.path() };
+    for (let attempt = 1; ; attempt++) {
+      const started = page.waitForEvent('download', { timeout: 10000 });
+      await page.locator(`#${button}`).click();
+      try {
+        const d = await started;
+        return { name: d.suggestedFilename(), file: await d.path() };
+      } catch (e) {
+        if (attempt === 3) throw e;
+      }
+    }
   }
 
   /** Downloads the reports page's workbook into the test's folder. */
