@@ -115,9 +115,9 @@ describe('exports', () => {
 
   const openPage = (id) => page.locator(`#sidebar .navbtn[data-page="${id}"]`).click();
 
-  // Chromium sometimes drops a download that a page asks for right after another one has ended (its guard
-  // against pages downloading many files): the click reaches the page, which hands over the file, and no download
-  // starts. A farmer's next click comes much later than the test's; the test clicks again.
+  // Headless Chromium sometimes starts no download for a file the page hands over (its anchor is clicked), seen
+  // only for the eggs list right after the daily list's download and the page change, in one run in two on one
+  // machine; half a second's pause before the click always avoided it. The test clicks again.
   async function download(button) {
     for (let attempt = 1; ; attempt++) {
       const started = page.waitForEvent('download', { timeout: 10000 });
@@ -126,7 +126,7 @@ describe('exports', () => {
         const d = await started;
         return { name: d.suggestedFilename(), file: await d.path() };
       } catch (e) {
-        if (attempt === 3) throw e;
+        if (attempt === 3 || e.name !== 'TimeoutError') throw e;
       }
     }
   }
