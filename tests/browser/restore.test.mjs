@@ -3,7 +3,7 @@
 // goes on answering.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp, open, writeFile } from 'node:fs/promises';
+import { mkdtemp, open, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { Host, launchBrowser, openSignedIn } from './harness.mjs';
@@ -31,6 +31,7 @@ describe('restore of a bad backup', () => {
   after(async () => {
     await browser?.close();
     await host?.stop();
+    if (files) await rm(files, { recursive: true, force: true });
   });
 
   const file = async (name, content) => {

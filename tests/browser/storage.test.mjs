@@ -1,7 +1,7 @@
 // The farm document in the desktop program: first start, failed saves and their retry, backup and restore.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp, writeFile, readFile } from 'node:fs/promises';
+import { mkdtemp, writeFile, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { Host, launchBrowser, openApp, registerAndSignIn, signIn, waitForShell, APP_URL } from './harness.mjs';
@@ -24,6 +24,7 @@ describe('farm document (desktop)', () => {
   after(async () => {
     await browser?.close();
     await host?.stop();
+    if (files) await rm(files, { recursive: true, force: true });
   });
 
   const fixture = async (name, content) => {
