@@ -89,10 +89,10 @@ function drawSlice(list, budget) {
   }
   if (!list.el.isConnected) return unfinished.delete(list.id);
   const count = list.items.length;
-  const due = list.next > list.shown && (list.next === count || performance.now() - list.since >= SHOW_MS);
-  if (list.next < count && (budget === Infinity || !due)) parse(list, budget);
+  const waited = list.next > list.shown && performance.now() - list.since >= SHOW_MS;
+  if (list.next < count && (budget === Infinity || !waited)) parse(list, budget);
   // The last items join the list with the slice that parsed them: in a task of their own they cost a frame more.
-  if (budget === Infinity || due || list.next === count) show(list);
+  if (budget === Infinity || waited || list.next === count) show(list);
   if (list.shown < count) return;
   unfinished.delete(list.id);
   list.done?.(list.el);
