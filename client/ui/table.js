@@ -22,8 +22,9 @@ const SAMPLE = 8;
 // (app.html), so measuring would only add work.
 const SMALL = 40;
 
-// Rows in one tbody: the first group is drawn with the page and fills more than a full-screen window; the fewer
-// rows the page change lays out, the less it costs. The rest follow in slices of whole groups.
+// Rows in one tbody: the first group is drawn with the page and fills more than a full-screen window; of it, the
+// page change lays out only the rows in view (app.html), since the fewer rows it lays out, the less it costs.
+// The rest follow in slices of whole groups.
 const GROUP = 40;
 // Groups in the first slice, before any slice's time is known: 640 rows, about 20 ms of work, so a list of a
 // year's records is complete after a slice or two.
