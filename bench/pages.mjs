@@ -100,33 +100,28 @@ function timedRender(page, id) {
     const tasks = [];
     const observer = new PerformanceObserver((list) => tasks.push(...list.getEntries()));
     observer.observe({ type: 'longtask' });
-    let sliced = false;
-    let complete = 0;
-    const drawnAll = () => {
-      sliced = true;
-      void document.body.offsetHeight;
-      complete = performance.now();
-    };
-    document.addEventListener('listsdrawn', drawnAll);
     const start = performance.now();
     button.click();
     const drawn = performance.now();
     void document.body.offsetHeight;
     const end = performance.now();
-    // The rest of a long list comes in slices, each appending rows to the content: done at the event that
-    // says so, or once nothing more has come for 100 ms.
-    let grew = end;
-    const grows = new MutationObserver(() => (grew = performance.now()));
-    grows.observe(document.getElementById('content'), { childList: true, subtree: true });
-    // Slices have begun when rows came after the first screen; then the event says when the last is in.
-    await new Promise((resolve) => {
-      const check = () =>
-        sliced || (grew === end && performance.now() - end > 100) ? resolve() : setTimeout(check, 10);
-      setTimeout(check, 0);
-    });
-    grows.disconnect();
-    if (!sliced) complete = end;
-    document.removeEventListener('listsdrawn', drawnAll);
+    // A long list drawn in slices is busy (aria-busy) until its last slice is in; the event says when.
+    const sliced = document.querySelector('#content [aria-busy="true"]') !== null;
+    const complete = !sliced
+      ? end
+      : await new Promise((resolve) =>
+          document.addEventListener(
+            'listsdrawn',
+            () => {
+              void document.body.offsetHeight;
+              resolve(performance.now());
+            },
+            { once: true },
+          ),
+        );
+    // A long task is reported once it ends: the last slice's, after the task that resolved the wait.
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    tasks.push(...observer.takeRecords());
     observer.disconnect();
     const longest = Math.max(0, ...tasks.filter((t) => t.startTime >= end).map((t) => t.duration));
     return { total: end - start, script: drawn - start, layout: end - drawn, whole: complete - start, longest, sliced };
@@ -324,20 +319,10 @@ const SAVE_KINDS = [
   { label: 'sale delete', page: 'sales', remove: '#saleTable [data-act="delete"]' },
 ];
 
-// Waits until the page's long list has its last slice (nothing more comes for 200 ms), as a farmer who
-// scrolls to a record would find it; the save is timed on its own.
+// Waits until the page's long lists have their last slice in, as a farmer who scrolls to a record would find
+// them; the save is timed on its own.
 function listComplete(page) {
-  return page.evaluate(
-    () =>
-      new Promise((resolve) => {
-        let grew = performance.now();
-        const grows = new MutationObserver(() => (grew = performance.now()));
-        grows.observe(document.getElementById('content'), { childList: true, subtree: true });
-        document.addEventListener('listsdrawn', () => (grew = 0), { once: true });
-        const check = () => (performance.now() - grew > 200 ? (grows.disconnect(), resolve()) : setTimeout(check, 20));
-        check();
-      }),
-  );
+  return page.waitForFunction(() => !document.querySelector('#content [aria-busy="true"]'), null, { polling: 20 });
 }
 
 async function measureSave(page, host) {

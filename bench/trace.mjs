@@ -141,10 +141,12 @@ function changePage(page, id) {
             performance.mark('page-end');
             resolve(laidOut);
           }, 200);
-        // A long list goes on in slices after the first screen: until its last one, when it has any.
-        let sliced = false;
-        document.addEventListener('listsdrawn', () => (sliced = true) && finish(), { once: true });
-        setTimeout(() => sliced || !document.querySelector('#content table.datatable') || finish(), 3000);
+        // A long list goes on in slices after the first screen, busy until its last one.
+        if (document.querySelector('#content [aria-busy="true"]')) {
+          document.addEventListener('listsdrawn', finish, { once: true });
+        } else {
+          finish();
+        }
       }),
     id,
   );

@@ -30,6 +30,7 @@ export function cardList(id, className, records, card, picture) {
   const placed = picture && ((el, items, from, to) => showPictures(el, items, picture, from, to));
   placed?.(list, records, 0, drawn);
   if (drawn < records.length) {
+    list.setAttribute('aria-busy', 'true');
     drawLater({
       id,
       items: records,

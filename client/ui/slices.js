@@ -14,7 +14,8 @@ const MAX_GROUPS = 50;
 const SHOW_MS = 100;
 
 /**
- * A list whose items after the first `drawn` are still to be appended to the element `id`.
+ * A list whose items after the first `drawn` are still to be appended to the element `id`. The element is
+ * drawn with aria-busy="true", which the last slice removes: until then the list is not whole.
  * @template T
  * @typedef {object} Slices
  * @property {string} id  the element the items are appended to
@@ -95,6 +96,7 @@ function drawSlice(list, budget) {
   if (budget === Infinity || waited || list.next === count) show(list);
   if (list.shown < count) return;
   unfinished.delete(list.id);
+  list.el.removeAttribute('aria-busy');
   list.done?.(list.el);
 }
 

@@ -154,8 +154,9 @@ export function dataTable(id, headers, records, cells, frameStyle = '') {
       },
     });
   }
+  const busy = drawn < records.length ? ' aria-busy="true"' : '';
   return (
-    `<div class="tablewrap"${style}><table id="${id}" class="datatable" style="${columns}">` +
+    `<div class="tablewrap"${style}><table id="${id}" class="datatable" style="${columns}"${busy}>` +
     `<thead>${head}</thead>${rows}</table></div>`
   );
 }

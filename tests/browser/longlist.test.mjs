@@ -64,22 +64,25 @@ describe('a long list drawn in slices', () => {
   });
 
   // Opens the expenses page from the dashboard; `then` runs in the same task as the click, before any slice.
+  // Gives the rows drawn with the page, and whether the table then says it is still being drawn.
   const openExpenses = (then = '') =>
     page.evaluate((more) => {
       document.querySelector('#sidebar [data-page="dashboard"]').click();
       document.querySelector('#sidebar [data-page="expenses"]').click();
       const first = document.querySelectorAll('#expenseTable tbody tr').length;
+      const busy = document.getElementById('expenseTable').getAttribute('aria-busy');
       // eslint-disable-next-line no-new-func
       if (more) new Function(more)();
-      return first;
+      return { first, busy };
     }, then);
 
   const complete = (count) =>
     waitFor(async () => (await rows().count()) === count, `${count} rows drawn`, 20000);
 
   test('the first screen comes at once, the rest after it; a row near the end answers its buttons', async () => {
-    const first = await openExpenses();
+    const { first, busy } = await openExpenses();
     assert.ok(first > 0 && first < ROWS, `first screen of ${first} rows`);
+    assert.equal(busy, 'true', 'busy while drawn');
     const near = title(ROWS - 3);
     await rowOf(near).waitFor();
     await rowOf(near).locator('[data-act="edit"]').click();
@@ -102,6 +105,7 @@ describe('a long list drawn in slices', () => {
   test('once complete, every row is there once, in stored order, and the browser\'s find reaches the last', async () => {
     await openExpenses();
     await complete(ROWS - 1);
+    assert.equal(await page.getAttribute('#expenseTable', 'aria-busy'), null, 'no longer busy once whole');
     const titles = await page.$$eval('#expenseTable tbody tr td:nth-child(3)', (cells) => cells.map((c) => c.textContent));
     const stored = (await host.readState()).expenses.map((e) => e.title);
     assert.deepEqual(titles, stored);
@@ -143,7 +147,7 @@ describe('a long list drawn in slices', () => {
 
   test('a save made while the slices are still coming is stored and shown', async () => {
     // The form is filled and sent in the task that opened the page, so the save runs while slices come.
-    const first = await openExpenses(`
+    const { first } = await openExpenses(`
       document.getElementById('addExpense').click();
       document.querySelector('#modalForm [name="title"]').value = 'saved while drawing';
       document.querySelector('#modalForm [name="amount"]').value = '77';
