@@ -8,10 +8,17 @@
 // a slice and a collection together stay under the 50 ms that make a task feel stuck.
 const SLICE_MS = 22;
 const MAX_GROUPS = 50;
-// The slices are parsed outside the page, and what they parsed joins the list in the page at most every
-// SHOW_MS, and after the last: each change to the list in the page costs a frame that styles, lays it out and
-// paints it again. Slice by slice, the 26,672 rows of a twenty-year daily list took half as long again.
+// A slice's items come into the page hidden, neither laid out nor painted, and are shown with the last slice,
+// and before it only while the end of what is shown is within a screen of the view, at most every SHOW_MS:
+// each change to the list as shown costs a frame that styles, lays it out and paints it again, some 40 ms for
+// a list of a few thousand rows. Shown slice by slice, the 26,672 rows of a twenty-year daily list took half
+// as long again; shown every 100 ms, a five-year egg list took a third longer than shown at its end.
 const SHOW_MS = 100;
+// Groups hidden at most. Showing them styles and lays out every one: the 660 groups of a twenty-year daily list
+// shown at once held the page for 150–270 ms, in parts of this many for 90–150 ms.
+const MAX_HIDDEN = 160;
+// How far below the view the end of the shown items counts as near: one screen.
+const NEAR = '0px 0px 100% 0px';
 
 /**
  * A list whose items after the first `drawn` are still to be appended to the element `id`. The element is
@@ -59,12 +66,18 @@ function nextSlice() {
 export function drawLater({ items, drawn, ...list }) {
   // A copy: a change to the collection draws the list again; until then the slices go on with it as drawn.
   const copy = { ...list, items: items.slice(), next: drawn, shown: drawn, since: performance.now(), el: null };
+  drop(list.id);
   unfinished.set(list.id, copy);
   nextSlice();
 }
 
 /** Stops drawing the list of element `id`: the element is being drawn again. */
 export function dropSlices(id) {
+  drop(id);
+}
+
+function drop(id) {
+  unfinished.get(id)?.watch?.disconnect();
   unfinished.delete(id);
 }
 
@@ -84,23 +97,25 @@ function drawSlice(list, budget) {
   if (!list.el) {
     list.el = document.getElementById(list.id);
     // The markup was never placed, or another list of that id stands there: nothing to continue.
-    if (!list.el || !list.holds(list.el)) return unfinished.delete(list.id);
-    // Parsed here, a slice's items wait outside the page, in an element of the list's own kind.
-    list.held = document.createElement(list.el.tagName);
+    if (!list.el || !list.holds(list.el)) return drop(list.id);
+    list.near = false;
+    list.watch = new IntersectionObserver((seen) => (list.near = seen.at(-1).isIntersecting), { rootMargin: NEAR });
+    list.watch.observe(lastItem(list.el));
   }
-  if (!list.el.isConnected) return unfinished.delete(list.id);
+  if (!list.el.isConnected) return drop(list.id);
   const count = list.items.length;
-  const waited = list.next > list.shown && performance.now() - list.since >= SHOW_MS;
-  if (list.next < count && (budget === Infinity || !waited)) parse(list, budget);
-  // The last items join the list with the slice that parsed them: in a task of their own they cost a frame more.
-  if (budget === Infinity || waited || list.next === count) show(list);
+  const hidden = (list.next - list.shown) / list.group;
+  const due = hidden >= MAX_HIDDEN || (hidden > 0 && list.near && performance.now() - list.since >= SHOW_MS);
+  if (list.next < count && (budget === Infinity || !due)) parse(list, budget);
+  // The last items are shown with the slice that parsed them: in a task of their own they cost a frame more.
+  if (budget === Infinity || due || list.next === count) show(list);
   if (list.shown < count) return;
-  unfinished.delete(list.id);
+  drop(list.id);
   list.el.removeAttribute('aria-busy');
   list.done?.(list.el);
 }
 
-/** Parses the next groups of `list` for about `budget` ms (all of them when Infinity) into its held element. */
+/** Appends the next groups of `list`, hidden, for about `budget` ms (all of them when Infinity). */
 function parse(list, budget) {
   const start = performance.now();
   const from = list.next;
@@ -108,7 +123,11 @@ function parse(list, budget) {
   // A rest of at most a quarter of this slice comes with it: in a slice of its own it would cost a task more.
   const size = list.groups * list.group;
   const to = budget === Infinity || count - from <= size + size / 4 ? count : from + size;
-  list.held.insertAdjacentHTML('beforeend', list.markup(list.items, from, to));
+  const last = list.el.lastElementChild;
+  list.el.insertAdjacentHTML('beforeend', list.markup(list.items, from, to));
+  const first = last ? last.nextElementSibling : list.el.firstElementChild;
+  for (let item = first; item; item = item.nextElementSibling) item.hidden = true;
+  list.firstHidden ??= first;
   list.next = to;
   // The next slice holds as many groups as fit the budget at the list's pace: the time a group takes, at once
   // as slow as a slow slice, and only halfway as fast as a fast one, so one quick slice makes no long one.
@@ -117,13 +136,24 @@ function parse(list, budget) {
   list.groups = Math.max(1, Math.min(MAX_GROUPS, Math.floor(budget / Math.max(list.pace, 0.01))));
 }
 
-/** Moves the items parsed so far from the held element to the end of the list in the page. */
+/** Shows the items appended so far. */
 function show(list) {
   if (list.shown === list.next) return;
-  list.el.append(...list.held.childNodes);
+  for (let item = list.firstHidden; item; item = item.nextElementSibling) item.hidden = false;
+  list.firstHidden = null;
   list.placed?.(list.el, list.items, list.shown, list.next);
   list.shown = list.next;
   list.since = performance.now();
+  // Near again once the new end of the list is: the observer says so after the next frame.
+  list.near = false;
+  list.watch.disconnect();
+  list.watch.observe(lastItem(list.el));
+}
+
+/** The last item in a list's element: its last child, or in a table of row groups the last row. */
+function lastItem(el) {
+  const last = el.lastElementChild ?? el;
+  return last.tagName === 'TBODY' ? (last.lastElementChild ?? last) : last;
 }
 
 /** Draws the rest of every list now: before printing, which must show every item. */
