@@ -66,17 +66,13 @@ function nextSlice() {
 export function drawLater({ items, drawn, ...list }) {
   // A copy: a change to the collection draws the list again; until then the slices go on with it as drawn.
   const copy = { ...list, items: items.slice(), next: drawn, shown: drawn, since: performance.now(), el: null };
-  drop(list.id);
+  dropSlices(list.id);
   unfinished.set(list.id, copy);
   nextSlice();
 }
 
 /** Stops drawing the list of element `id`: the element is being drawn again. */
 export function dropSlices(id) {
-  drop(id);
-}
-
-function drop(id) {
   unfinished.get(id)?.watch?.disconnect();
   unfinished.delete(id);
 }
@@ -97,12 +93,12 @@ function drawSlice(list, budget) {
   if (!list.el) {
     list.el = document.getElementById(list.id);
     // The markup was never placed, or another list of that id stands there: nothing to continue.
-    if (!list.el || !list.holds(list.el)) return drop(list.id);
+    if (!list.el || !list.holds(list.el)) return dropSlices(list.id);
     list.near = false;
     list.watch = new IntersectionObserver((seen) => (list.near = seen.at(-1).isIntersecting), { rootMargin: NEAR });
     list.watch.observe(lastItem(list.el));
   }
-  if (!list.el.isConnected) return drop(list.id);
+  if (!list.el.isConnected) return dropSlices(list.id);
   const count = list.items.length;
   const hidden = (list.next - list.shown) / list.group;
   const due = hidden >= MAX_HIDDEN || (hidden > 0 && list.near && performance.now() - list.since >= SHOW_MS);
@@ -110,7 +106,7 @@ function drawSlice(list, budget) {
   // The last items are shown with the slice that parsed them: in a task of their own they cost a frame more.
   if (budget === Infinity || due || list.next === count) show(list);
   if (list.shown < count) return;
-  drop(list.id);
+  dropSlices(list.id);
   list.el.removeAttribute('aria-busy');
   list.done?.(list.el);
 }
