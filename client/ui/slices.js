@@ -86,8 +86,8 @@ function drawSlices() {
 }
 
 /**
- * One slice of `list`: parses groups for about `budget` ms, or brings the parsed ones into the page once they
- * have waited SHOW_MS, and with the last. With a budget of Infinity, the whole rest at once.
+ * One slice of `list`: appends groups, hidden, for about `budget` ms, or shows the hidden ones when they are
+ * due (see SHOW_MS and MAX_HIDDEN), and with the last. With a budget of Infinity, the whole rest at once.
  */
 function drawSlice(list, budget) {
   if (!list.el) {
