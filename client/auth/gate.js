@@ -128,12 +128,16 @@ export function showInstalledBox() {
   link.addEventListener('click', (e) => e.preventDefault());
 }
 
-/** Start-up: a stored account fills the sign-in form and the profile; an active session opens the gate. */
+/**
+ * Start-up: a stored account fills the sign-in form and the profile; an active session opens the gate. The
+ * account is read after the window is drawn, so the user may already be in the number field: what they typed
+ * stays, and the stored number goes only into an empty field they are not in.
+ */
 export async function accountStep() {
   const account = await getAccount();
   if (!account) return;
   const mobile = $('#loginMobile');
-  if (mobile) mobile.value = account.mobile ?? '';
+  if (mobile && !mobile.value && document.activeElement !== mobile) mobile.value = account.mobile ?? '';
   setProfileName(account.name ?? '');
   if (sessionActive()) showGate(false);
 }

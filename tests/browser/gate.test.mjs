@@ -2,7 +2,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { Host, launchBrowser, openApp, waitForShell } from './harness.mjs';
+import { Host, launchBrowser, openApp, waitForShell, APP_URL } from './harness.mjs';
 import { GatePage } from './pages/gate.mjs';
 
 const sha256 = (text) => createHash('sha256').update(text, 'utf8').digest('hex');
@@ -143,5 +143,28 @@ describe('sign-in gate (desktop)', () => {
     await gate.signIn('01812345678', 'new-pass');
     await gate.gate.waitFor({ state: 'hidden' });
     assert.equal(await page.textContent('#profileName'), 'নতুন');
+  });
+
+  test('a number typed before the stored account is read stays as typed', async () => {
+    const context = await browser.newContext();
+    let release;
+    const held = new Promise((resolve) => (release = resolve));
+    await context.route('**/api/account', async (route) => {
+      if (route.request().method() === 'GET') await held;
+      await route.continue();
+    });
+    const early = await context.newPage();
+    await early.goto(APP_URL);
+    await waitForShell(early);
+    await early.locator('#loginMobile').pressSequentially('0181');
+    release();
+    await early.locator('#profileName', { hasText: 'নতুন' }).waitFor();
+    assert.equal(await early.inputValue('#loginMobile'), '0181');
+    // Typed on to the end, the number signs in.
+    await early.locator('#loginMobile').pressSequentially('2345678');
+    await early.fill('#loginPassword', 'new-pass');
+    await early.locator('#loginBtn').click();
+    await early.locator('#authGate').waitFor({ state: 'hidden' });
+    await context.close();
   });
 });
