@@ -132,7 +132,18 @@ export async function launchBrowser() {
   return browser;
 }
 
+// The app's own pages only: a request that another site's page makes is fetched again here without the
+// headers the browser adds on its way out, and the host would take it for one of its own.
+function fromApp(request) {
+  try {
+    return request.frame().url().startsWith(ORIGIN);
+  } catch {
+    return false; // a worker's request
+  }
+}
+
 async function delayedReply(route, delay) {
+  if (!fromApp(route.request())) return route.continue();
   let response;
   try {
     response = await route.fetch();
