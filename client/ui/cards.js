@@ -5,9 +5,6 @@ import { drawLater, dropSlices } from './slices.js';
 
 // Cards drawn with the page: more than a full-screen window shows. A slice appends whole groups of this many.
 const GROUP = 20;
-// Groups in the first slice, before any slice's time is known: 320 cards, about 20 ms of work (a card out of
-// sight costs little more than its parse).
-const FIRST_SLICE = 16;
 
 /**
  * A list of cards, as an element to place in the page.
@@ -36,7 +33,6 @@ export function cardList(id, className, records, card, picture) {
       items: records,
       drawn,
       group: GROUP,
-      groups: FIRST_SLICE,
       markup: (items, from, to) => items.slice(from, to).map(card).join(''),
       holds: (el) => el.children.length === drawn,
       placed,

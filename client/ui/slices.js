@@ -8,6 +8,10 @@
 // a slice and a collection together stay under the 50 ms that make a task feel stuck.
 const SLICE_MS = 22;
 const MAX_GROUPS = 50;
+// Before any slice's time is known, the first holds whole groups up to about this much markup: what the browser
+// spends on items goes with their markup's length, and this is about SLICE_MS of rows of the daily records, the
+// costliest to build. A list of a thousand short rows then comes whole in one slice, and with one frame less.
+const FIRST_SLICE_CHARS = 256 * 1024;
 // A slice's items come into the page hidden, neither laid out nor painted, and are shown with the last slice,
 // and before it only while the end of what is shown is within a screen of the view, at most every SHOW_MS:
 // each change to the list as shown costs a frame that styles, lays it out and paints it again, some 40 ms for
@@ -29,7 +33,6 @@ const NEAR = '0px 0px 100% 0px';
  * @property {T[]} items  every item of the list, in order, as it is drawn now
  * @property {number} drawn  the items drawn with the page
  * @property {number} group  items per group: a slice appends whole groups
- * @property {number} groups  groups in the first slice, before any slice's time is known
  * @property {(items: T[], from: number, to: number) => string} markup  the markup of items `from` to `to`
  * @property {(el: Element) => boolean} holds  whether the element of that id is the one drawn with the page
  * @property {(el: Element, items: T[], from: number, to: number) => void} [placed]  after items `from` to `to`
@@ -116,11 +119,9 @@ function parse(list, budget) {
   const start = performance.now();
   const from = list.next;
   const count = list.items.length;
-  // A rest of at most a quarter of this slice comes with it: in a slice of its own it would cost a task more.
-  const size = list.groups * list.group;
-  const to = budget === Infinity || count - from <= size + size / 4 ? count : from + size;
+  const { to, html } = list.pace === undefined && budget !== Infinity ? firstSlice(list) : laterSlice(list, budget);
   const last = list.el.lastElementChild;
-  list.el.insertAdjacentHTML('beforeend', list.markup(list.items, from, to));
+  list.el.insertAdjacentHTML('beforeend', html);
   const first = last ? last.nextElementSibling : list.el.firstElementChild;
   for (let item = first; item; item = item.nextElementSibling) item.hidden = true;
   list.firstHidden ??= first;
@@ -130,6 +131,30 @@ function parse(list, budget) {
   const pace = (performance.now() - start) / ((to - from) / list.group);
   list.pace = list.pace === undefined ? pace : Math.max(pace, (list.pace + pace) / 2);
   list.groups = Math.max(1, Math.min(MAX_GROUPS, Math.floor(budget / Math.max(list.pace, 0.01))));
+}
+
+// A rest of at most a quarter of a slice comes with it: in a slice of its own it would cost a task more.
+const withRest = (from, to, count) => (count - to <= (to - from) / 4 ? count : to);
+
+/** The items of the first slice: whole groups up to FIRST_SLICE_CHARS of markup, and a short rest. */
+function firstSlice({ items, next: from, group, markup }) {
+  const count = items.length;
+  let html = '';
+  let to = from;
+  while (to < count && html.length < FIRST_SLICE_CHARS) {
+    html += markup(items, to, Math.min(to + group, count));
+    to = Math.min(to + group, count);
+  }
+  const end = withRest(from, to, count);
+  if (end > to) html += markup(items, to, end);
+  return { to: end, html };
+}
+
+/** The items of a later slice: as many groups as the list's pace fits in `budget` (all when Infinity). */
+function laterSlice({ items, next: from, group, groups, markup }, budget) {
+  const count = items.length;
+  const to = budget === Infinity ? count : withRest(from, Math.min(count, from + groups * group), count);
+  return { to, html: markup(items, from, to) };
 }
 
 /** Shows the items appended so far. */

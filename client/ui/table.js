@@ -26,9 +26,6 @@ const SMALL = 40;
 // page change lays out only the rows in view (app.html), since the fewer rows it lays out, the less it costs.
 // The rest follow in slices of whole groups.
 const GROUP = 40;
-// Groups in the first slice, before any slice's time is known: 640 rows, about 20 ms of work, so a list of a
-// year's records is complete after a slice or two.
-const FIRST_SLICE = 16;
 
 /** Keeps the `SAMPLE` longest cells of a column as [length, row index], longest first; true when it took this. */
 function keepLongest(top, length, row) {
@@ -140,7 +137,6 @@ export function dataTable(id, headers, records, cells, frameStyle = '') {
       items: records,
       drawn,
       group: GROUP,
-      groups: FIRST_SLICE,
       markup: (items, from, to) => {
         const html = groups(items, cells, widest, from, to);
         if (to < items.length) widest.prune();
