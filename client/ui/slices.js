@@ -8,9 +8,11 @@
 // a slice and a collection together stay under the 50 ms that make a task feel stuck.
 const SLICE_MS = 22;
 const MAX_GROUPS = 50;
-// Before any slice's time is known, the first holds whole groups up to about this much markup: what the browser
-// spends on items goes with their markup's length, and this is about SLICE_MS of rows of the daily records, the
-// costliest to build. A list of a thousand short rows then comes whole in one slice, and with one frame less.
+// Before any slice's time is known, the first holds FIRST_GROUPS groups, about SLICE_MS of the rows of daily
+// records, the costliest to build, and more while its markup stays under FIRST_SLICE_CHARS, which those groups
+// of daily records make: what the browser spends on items goes with their markup's length. A list of a
+// thousand short rows then comes whole in one slice, and with one frame less.
+const FIRST_GROUPS = 16;
 const FIRST_SLICE_CHARS = 256 * 1024;
 // A slice's items come into the page hidden, neither laid out nor painted, and are shown with the last slice,
 // and before it only while the end of what is shown is within a screen of the view, at most every SHOW_MS:
@@ -136,12 +138,12 @@ function parse(list, budget) {
 // A rest of at most a quarter of a slice comes with it: in a slice of its own it would cost a task more.
 const withRest = (from, to, count) => (count - to <= (to - from) / 4 ? count : to);
 
-/** The items of the first slice: whole groups up to FIRST_SLICE_CHARS of markup, and a short rest. */
+/** The items of the first slice: FIRST_GROUPS groups, more up to FIRST_SLICE_CHARS of markup, a short rest. */
 function firstSlice({ items, next: from, group, markup }) {
   const count = items.length;
   let html = '';
   let to = from;
-  while (to < count && html.length < FIRST_SLICE_CHARS) {
+  while (to < count && (to - from < FIRST_GROUPS * group || html.length < FIRST_SLICE_CHARS)) {
     html += markup(items, to, Math.min(to + group, count));
     to = Math.min(to + group, count);
   }
