@@ -8,10 +8,10 @@
 // a slice and a collection together stay under the 50 ms that make a task feel stuck.
 const SLICE_MS = 22;
 const MAX_GROUPS = 50;
-// Before any slice's time is known, the first holds FIRST_GROUPS groups, about SLICE_MS of the rows of daily
-// records, the costliest to build, and more while its markup stays under FIRST_SLICE_CHARS, which those groups
-// of daily records make: what the browser spends on items goes with their markup's length. A list of a
-// thousand short rows then comes whole in one slice, and with one frame less.
+// Before any slice's time is known, the first holds FIRST_GROUPS groups (about SLICE_MS of daily records, the
+// costliest rows), and more while its markup stays under FIRST_SLICE_CHARS (what those groups of daily records
+// make): the browser's cost goes with the markup's length, so a list of a thousand short rows comes whole in
+// one slice, with one frame less.
 const FIRST_GROUPS = 16;
 const FIRST_SLICE_CHARS = 256 * 1024;
 // A slice's items come into the page hidden, neither laid out nor painted, and are shown with the last slice,
@@ -120,7 +120,6 @@ function drawSlice(list, budget) {
 function parse(list, budget) {
   const start = performance.now();
   const from = list.next;
-  const count = list.items.length;
   const { to, html } = list.pace === undefined && budget !== Infinity ? firstSlice(list) : laterSlice(list, budget);
   const last = list.el.lastElementChild;
   list.el.insertAdjacentHTML('beforeend', html);
@@ -144,8 +143,9 @@ function firstSlice({ items, next: from, group, markup }) {
   let html = '';
   let to = from;
   while (to < count && (to - from < FIRST_GROUPS * group || html.length < FIRST_SLICE_CHARS)) {
-    html += markup(items, to, Math.min(to + group, count));
-    to = Math.min(to + group, count);
+    const next = Math.min(to + group, count);
+    html += markup(items, to, next);
+    to = next;
   }
   const end = withRest(from, to, count);
   if (end > to) html += markup(items, to, end);
