@@ -1,7 +1,7 @@
-// Long lists drawn in slices: a list's first group of items comes with its page, and the rest are appended to
-// its element in short tasks after it, so a page change costs the same on a farm of twenty years as on one of
-// a year, and the page answers input while the rest comes. Every item is there once the last slice is in;
-// printing finishes every list first.
+// Long lists drawn in slices: a list's first group of items comes with its page (a short list comes whole, see
+// drawsWhole), and the rest are appended to its element in short tasks after it, so a page change costs the same
+// on a farm of twenty years as on one of a year, and the page answers input while the rest comes. Every item is
+// there once the last slice is in; printing finishes every list first.
 
 // Each slice holds whole groups, as many as about SLICE_MS of work (building and parsing their markup) allows.
 // A major garbage collection can fall into any slice, and after a page of many thousand rows it takes 20–30 ms:
@@ -25,6 +25,18 @@ const SHOW_MS = 100;
 const MAX_HIDDEN = 160;
 // How far below the view the end of the shown items counts as near: one screen.
 const NEAR = '0px 0px 100% 0px';
+// A list whose whole markup stays under this many characters comes whole with its page (about 5 ms of parsing):
+// drawn after it, its rest would cost a task and a second layout of the list, more than the rows it adds (a
+// 5-year farm's 178 customers: whole with the page after 10.5–12.2 ms, against 16.1–17.1 in a slice after it).
+const WHOLE_CHARS = 64 * 1024;
+
+/**
+ * Whether a list of `count` items comes whole with its page, judged by the markup of its first `drawn` items.
+ * @param {number} count
+ * @param {number} drawn
+ * @param {number} chars  the length of the first `drawn` items' markup
+ */
+export const drawsWhole = (count, drawn, chars) => drawn === count || (chars / drawn) * count <= WHOLE_CHARS;
 
 /**
  * A list whose items after the first `drawn` are still to be appended to the element `id`. The element is
