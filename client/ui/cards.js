@@ -1,7 +1,7 @@
 // Lists of cards, one per record, in a grid that fills the width. A card out of sight is skipped by the
 // browser's layout (content-visibility in app.html); a long list is drawn in slices (slices.js): its first
 // group with the page, the rest after it.
-import { drawLater, drawsWhole, dropSlices } from './slices.js';
+import { drawLater, dropSlices, withPage } from './slices.js';
 
 // Cards drawn with the page: more than a full-screen window shows. A slice appends whole groups of this many.
 const GROUP = 20;
@@ -22,12 +22,8 @@ export function cardList(id, className, records, card, picture) {
   const list = document.createElement('div');
   list.id = id;
   list.className = className;
-  let drawn = Math.min(GROUP, records.length);
-  let html = records.slice(0, drawn).map(card).join('');
-  if (drawsWhole(records.length, drawn, html.length)) {
-    html += records.slice(drawn).map(card).join('');
-    drawn = records.length;
-  }
+  const markup = (items, from, to) => items.slice(from, to).map(card).join('');
+  const { drawn, html } = withPage(records, GROUP, markup);
   list.innerHTML = html;
   const placed = picture && ((el, items, from, to) => showPictures(el, items, picture, from, to));
   placed?.(list, records, 0, drawn);
@@ -38,7 +34,7 @@ export function cardList(id, className, records, card, picture) {
       items: records,
       drawn,
       group: GROUP,
-      markup: (items, from, to) => items.slice(from, to).map(card).join(''),
+      markup,
       holds: (el) => el.children.length === drawn,
       placed,
     });

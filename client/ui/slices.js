@@ -1,5 +1,5 @@
 // Long lists drawn in slices: a list's first group of items comes with its page (a short list comes whole, see
-// drawsWhole), and the rest are appended to its element in short tasks after it, so a page change costs the same
+// withPage), and the rest are appended to its element in short tasks after it, so a page change costs the same
 // on a farm of twenty years as on one of a year, and the page answers input while the rest comes. Every item is
 // there once the last slice is in; printing finishes every list first.
 
@@ -31,12 +31,20 @@ const NEAR = '0px 0px 100% 0px';
 const WHOLE_CHARS = 64 * 1024;
 
 /**
- * Whether a list of `count` items comes whole with its page, judged by the markup of its first `drawn` items.
- * @param {number} count
- * @param {number} drawn
- * @param {number} chars  the length of the first `drawn` items' markup
+ * The items drawn with the page and their markup: the first `group` of `items`, or all of them when the whole
+ * list's markup, judged by the first group's, stays under WHOLE_CHARS.
+ * @template T
+ * @param {T[]} items
+ * @param {number} group
+ * @param {(items: T[], from: number, to: number) => string} markup  the markup of items `from` to `to`
+ * @returns {{ drawn: number, html: string }}
  */
-export const drawsWhole = (count, drawn, chars) => drawn === count || (chars / drawn) * count <= WHOLE_CHARS;
+export function withPage(items, group, markup) {
+  const first = Math.min(group, items.length);
+  const html = markup(items, 0, first);
+  if (first === items.length || (html.length / first) * items.length > WHOLE_CHARS) return { drawn: first, html };
+  return { drawn: items.length, html: html + markup(items, first, items.length) };
+}
 
 /**
  * A list whose items after the first `drawn` are still to be appended to the element `id`. The element is

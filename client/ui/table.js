@@ -13,7 +13,7 @@
 // A long table is drawn in slices (slices.js): its first group of rows with the page, the rest after it. Until
 // the last slice the columns are those the table had when last complete (or those of the first rows); the last
 // slice sets the widths measured over every row, so the finished table is exactly the one drawn whole.
-import { drawLater, drawsWhole, dropSlices } from './slices.js';
+import { drawLater, dropSlices, withPage } from './slices.js';
 
 // Rows kept per column, by the length of the cell's markup: the widest cell is among them.
 const SAMPLE = 8;
@@ -125,12 +125,7 @@ export function dataTable(id, headers, records, cells, frameStyle = '') {
     return `<div class="tablewrap"${style}><table id="${id}"><thead>${head}</thead><tbody>${rows}</tbody></table></div>`;
   }
   const widest = new Widest(headers.length);
-  let drawn = Math.min(GROUP, records.length);
-  let rows = groups(records, cells, widest, 0, drawn);
-  if (drawsWhole(records.length, drawn, rows.length)) {
-    rows += groups(records, cells, widest, drawn, records.length);
-    drawn = records.length;
-  }
+  const { drawn, html: rows } = withPage(records, GROUP, (items, from, to) => groups(items, cells, widest, from, to));
   let columns;
   if (drawn === records.length) {
     columns = columnsFor(id, head, widest.rows());
