@@ -4,7 +4,7 @@
 // for the document (the same keys in the same order).
 //
 // A block is known by its records themselves (the objects, not their contents): records are never changed in
-// place (a form stores a new record object), so a block whose records all stand where they stood still holds
+// place (a form stores a new record object, and upsert refuses one that already stands), so a block whose records all stand where they stood still holds
 // their JSON. Any change to a list, by any path, shows as records that no block holds, or blocks broken up;
 // those records are serialised afresh. Blocks stand in runs, kept the same way by their blocks: a save joins a
 // list's runs, not its blocks. A piece is wrapped once (in the window, a Blob: a Blob made of Blobs is put

@@ -79,9 +79,14 @@ export function setStorageMode(mode) {
   storageMode = mode;
 }
 
-/** Replaces the record with the same id where it stands, or puts a new one at the front. */
+/**
+ * Replaces the record with the same id where it stands, or puts a new one at the front. A record object that
+ * already stands in the list is refused: the save's text and the undo of a failed save both rest on stored
+ * records never being changed in place, and such a change would otherwise be saved as the record's old JSON.
+ */
 export function upsert(key, record) {
   const list = state[key];
+  if (list.includes(record)) throw new Error(`${key}: a stored record was changed in place; save a new object`);
   const at = list.findIndex((r) => r.id === record.id);
   if (at >= 0) list[at] = record;
   else list.unshift(record);

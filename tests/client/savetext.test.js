@@ -79,6 +79,21 @@ function makeRun(rand) {
         if (state[key].length) removeRecord(key, pick(state[key]).id);
       },
     ],
+    [
+      // A stored record changed in place is refused (and its old value put back); the same change made to a
+      // new object is saved.
+      'changed in place',
+      () => {
+        const key = pick(COLLECTIONS);
+        const stored = pick(state[key]);
+        if (!stored) return;
+        const [paid, changed] = [stored.paid, int(9000)];
+        stored.paid = changed;
+        assert.throws(() => upsert(key, stored), /changed in place/);
+        stored.paid = paid;
+        upsert(key, { ...stored, paid: changed });
+      },
+    ],
     ['settings', () => (state.settings = { ...state.settings, lowFeed: int(200), businessName: `ফার্ম ${int(9)}` })],
     ['demo reset', () => setState(seed())],
     [
@@ -139,4 +154,21 @@ test('top-level values that JSON leaves out, or writes as null, come out as JSON
   setState(normalize({ settings: {}, sheds: [1, 'a', null, undefined, { id: 'x', f: () => 1, u: undefined }] }));
   Object.assign(state, { skipped: undefined, fn: () => 1, n: NaN, d: new Date(0) });
   assert.equal(await sent(), JSON.stringify(state));
+});
+
+test('a stored record changed in place and upserted again is refused, and the list stays as it was', async () => {
+  setState(seed());
+  const before = await sent();
+  const list = state.sales;
+  const r = list[0];
+  const old = r.paid;
+  r.paid = 5;
+  assert.throws(() => upsert('sales', r), /sales: a stored record was changed in place/);
+  assert.equal(state.sales, list);
+  assert.equal(state.sales[0], r);
+  r.paid = old;
+  assert.equal(await sent(), before);
+  upsert('sales', { ...r, paid: 5 });
+  assert.equal(await sent(), plain());
+  assert.equal(JSON.parse(await sent()).sales[0].paid, 5);
 });
