@@ -12,9 +12,8 @@ namespace kavrel {
 namespace {
 
 constexpr unsigned kFolderMode = 0700;
-// A target held open by another program is tried again this often, for this long.
+// A target held open by another program is tried again this often.
 constexpr std::chrono::milliseconds kRetryStep{50};
-constexpr std::chrono::milliseconds kRetryFor{1000};
 
 // Whose turn it is, per target path; kept for the life of the program (there are only a few targets).
 struct TurnQueue {
@@ -29,19 +28,6 @@ WriteTurn waitForTurn(const fs::path& target) {
   std::future<WriteTurn> turn = given.get_future();
   awaitTurn(target, [&given](WriteTurn t) { given.set_value(std::move(t)); });
   return turn.get();
-}
-
-// Fills the temporary file of `target` through `fill` and puts it in place, in the target's turn.
-Status replaceThrough(Platform& os, const fs::path& target, const std::function<Status(const fs::path&)>& fill,
-                      const BeforeReplace& beforeReplace) {
-  WriteTurn turn = waitForTurn(target);  // two writers would share the temporary file
-  fs::path temp = temporaryFor(target);
-  Status s = Status::ok();
-  if (fs::path folder = target.parent_path(); !folder.empty()) s = os.createFolders(folder, kFolderMode);
-  if (s.isOk()) s = fill(temp);
-  if (s.isOk()) s = putInPlace(os, temp, target, beforeReplace);
-  if (!s.isOk() && os.exists(temp)) os.removeFile(temp);  // leave no half-written .tmp behind
-  return s;
 }
 
 }  // namespace
@@ -99,18 +85,12 @@ void awaitTurn(const fs::path& target, std::function<void(WriteTurn)> go) {
   go(WriteTurn(std::move(key)));
 }
 
-Status putInPlace(Platform& os, const fs::path& temp, const fs::path& target, const BeforeReplace& beforeReplace) {
-  if (beforeReplace) beforeReplace(target);
-  Status s = os.replace(temp, target);
-  for (auto waited = std::chrono::milliseconds(0); s.isBusy() && waited < kRetryFor; waited += kRetryStep) {
-    os.pause(kRetryStep);
-    s = os.replace(temp, target);
-  }
-  return s;
-}
-
-AtomicWriter::AtomicWriter(Platform& os, fs::path target, BeforeReplace beforeReplace)
-    : os_(os), target_(std::move(target)), temp_(temporaryFor(target_)), beforeReplace_(std::move(beforeReplace)) {}
+AtomicWriter::AtomicWriter(Platform& os, fs::path target, BeforeReplace beforeReplace, Placement placement)
+    : os_(os),
+      target_(std::move(target)),
+      temp_(temporaryFor(target_)),
+      beforeReplace_(std::move(beforeReplace)),
+      placement_(placement) {}
 
 Status AtomicWriter::begin() {
   begun_ = true;
@@ -127,7 +107,8 @@ Status AtomicWriter::append(std::string_view piece) {
 Status AtomicWriter::commit() {
   Status s = file_ ? file_->flushAndClose() : Status::ioError(utf8FromPath(temp_) + ": not open");
   file_.reset();
-  if (s.isOk()) s = putInPlace(os_, temp_, target_, beforeReplace_);
+  if (s.isOk() && placement_.mode != 0600) s = os_.setMode(temp_, placement_.mode);  // made 0600 by createFile
+  if (s.isOk()) s = putInPlace();
   if (s.isOk()) {
     begun_ = false;
   } else {
@@ -142,13 +123,32 @@ void AtomicWriter::abandon() {
   begun_ = false;
 }
 
-Status atomicWrite(Platform& os, const fs::path& target, std::string_view bytes, const BeforeReplace& beforeReplace) {
-  return replaceThrough(
-      os, target, [&](const fs::path& temp) { return writeFlushed(os, temp, bytes); }, beforeReplace);
+Status AtomicWriter::putInPlace() {
+  if (beforeReplace_) beforeReplace_(target_);
+  Status s = os_.replace(temp_, target_);
+  for (auto waited = std::chrono::milliseconds(0); s.isBusy() && waited < placement_.busyFor; waited += kRetryStep) {
+    os_.pause(kRetryStep);
+    s = os_.replace(temp_, target_);
+  }
+  return s;
 }
 
-Status atomicCopy(Platform& os, const fs::path& from, const fs::path& target) {
-  return replaceThrough(os, target, [&](const fs::path& temp) { return copyFlushed(os, from, temp); }, {});
+Status atomicWrite(Platform& os, const fs::path& target, std::string_view bytes, const BeforeReplace& beforeReplace) {
+  WriteTurn turn = waitForTurn(target);  // two writers would share the temporary file
+  AtomicWriter writer(os, target, beforeReplace);
+  Status s = writer.begin();
+  if (s.isOk()) s = writer.append(bytes);
+  return s.isOk() ? writer.commit() : s;
+}
+
+Status atomicCopy(Platform& os, const fs::path& from, const fs::path& target, Placement placement) {
+  std::unique_ptr<ReadableFile> in;
+  if (Status s = os.openForReading(from, &in); !s.isOk()) return s;
+  WriteTurn turn = waitForTurn(target);
+  AtomicWriter writer(os, target, {}, placement);
+  Status s = writer.begin();
+  if (s.isOk()) s = readPieces(*in, kReadPiece, [&writer](std::string_view piece) { return writer.append(piece); });
+  return s.isOk() ? writer.commit() : s;
 }
 
 }  // namespace kavrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -45,17 +46,21 @@ void awaitTurn(const fs::path& target, std::function<void(WriteTurn)> go);
 // that target can run. It must be quick and must not fail the write.
 using BeforeReplace = std::function<void(const fs::path& target)>;
 
-// The one step where a finished temporary file takes the place of its target; `beforeReplace` runs
-// first. A rename refused because another program holds the target open for a moment is tried again
-// for about a second. The platform syncs the folder, so the rename survives a power cut.
-Status putInPlace(Platform& os, const fs::path& temp, const fs::path& target, const BeforeReplace& beforeReplace = {});
+// How a finished file is put in place: its permission bits, and how long a rename refused because
+// another program holds the target (or runs it, on Windows) is tried again.
+struct Placement {
+  unsigned mode = 0600;
+  std::chrono::milliseconds busyFor{1000};
+};
 
-// Replaces `target` with bytes that arrive in pieces, through its temporary file: the pieces are
-// appended there, and only commit() flushes it and puts it in place. Without a successful commit() the
-// target stays as it was and no temporary file is left. The caller holds the target's turn throughout.
+// The one builder of a replacement: the bytes, arriving in pieces, are appended to the target's
+// temporary file, and only commit() flushes it, gives it its mode and puts it in place, running
+// `beforeReplace` first. Without a successful commit() the target stays as it was and no temporary file
+// is left. The platform syncs the folder, so the rename survives a power cut. The caller holds the
+// target's turn throughout.
 class AtomicWriter {
  public:
-  AtomicWriter(Platform& os, fs::path target, BeforeReplace beforeReplace = {});
+  AtomicWriter(Platform& os, fs::path target, BeforeReplace beforeReplace = {}, Placement placement = {});
   AtomicWriter(const AtomicWriter&) = delete;
   AtomicWriter& operator=(const AtomicWriter&) = delete;
   ~AtomicWriter() { abandon(); }
@@ -68,10 +73,13 @@ class AtomicWriter {
   void abandon();
 
  private:
+  Status putInPlace();
+
   Platform& os_;
   fs::path target_;
   fs::path temp_;
   BeforeReplace beforeReplace_;
+  Placement placement_;
   std::unique_ptr<WritableFile> file_;
   bool begun_ = false;
 };
@@ -81,6 +89,7 @@ Status atomicWrite(Platform& os, const fs::path& target, std::string_view bytes,
                    const BeforeReplace& beforeReplace = {});
 
 // Replaces `target` with a copy of the file `from`, read a piece at a time; waits for the target's turn.
-Status atomicCopy(Platform& os, const fs::path& from, const fs::path& target);
+// Only the bytes travel, never the source's attributes or marks.
+Status atomicCopy(Platform& os, const fs::path& from, const fs::path& target, Placement placement = {});
 
 }  // namespace kavrel

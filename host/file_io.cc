@@ -25,15 +25,4 @@ Status writeFlushed(Platform& os, const fs::path& path, std::string_view bytes) 
   return file->flushAndClose();
 }
 
-Status copyFlushed(Platform& os, const fs::path& from, const fs::path& to) {
-  std::unique_ptr<ReadableFile> in;
-  if (Status s = os.openForReading(from, &in); !s.isOk()) return s;
-  std::unique_ptr<WritableFile> file;
-  if (Status s = createFile(os, to, &file); !s.isOk()) return s;
-  if (Status s = readPieces(*in, kReadPiece, [&file](std::string_view piece) { return file->append(piece); });
-      !s.isOk())
-    return s;
-  return file->flushAndClose();
-}
-
 }  // namespace kavrel

@@ -42,8 +42,4 @@ Status createFile(Platform& os, const fs::path& path, std::unique_ptr<WritableFi
 // breaks off leaves what it wrote for the caller to remove.
 Status writeFlushed(Platform& os, const fs::path& path, std::string_view bytes);
 
-// Creates `to` anew as createFile does, fills it with the bytes of `from` a piece at a time and flushes
-// it to the disk.
-Status copyFlushed(Platform& os, const fs::path& from, const fs::path& to);
-
 }  // namespace kavrel

@@ -33,6 +33,9 @@ const DesktopStyle& desktopStyle(Platform::Kind kind) {
 
 constexpr std::string_view kShortcutName = "Kavrel Poultry Farm";
 
+// The installed program stays startable by its owner and the desktop.
+constexpr Placement kProgramPlacement{0755};
+
 // Places the freedesktop entries: on the Desktop when that folder exists, and in the applications
 // menu, whose folder is made when missing. Both are executable, as desktops ask of a launcher.
 void writeDesktopEntries(Platform& os, const fs::path& installPath, const fs::path& icon) {
@@ -91,16 +94,10 @@ InstallResult installSelf(Platform& os) {
   if (os.samePathIgnoringCase(running, installPath)) return {installPath, Status::ok(), true};
 
   if (Status s = os.createFolders(folder, 0755); !s.isOk()) return {{}, s};
-  fs::path fresh = installPath;
-  fresh += ".new";
-  // Only the bytes travel: a system copy would also carry the download's marks (Windows' Zone.Identifier
-  // stream, a read-only attribute) over to the installed copy. A half-written ".new" stays until the next
-  // attempt removes it.
-  if (Status s = copyFlushed(os, running, fresh); !s.isOk()) return {{}, s};
-  // Written owner-only; the program must stay startable by its owner and the desktop.
-  if (Status s = os.setMode(fresh, 0755); !s.isOk()) return {{}, s};
-  os.removeFile(installPath);  // fails when there is none yet, or when it runs; the rename decides
-  if (Status s = putInPlace(os, fresh, installPath); !s.isOk()) return {{}, s};
+  // Through a temporary file that one rename puts in place: the old copy stays whole until then, and a
+  // failure leaves nothing behind. Only the bytes travel: a system copy would also carry the download's
+  // marks (Windows' Zone.Identifier stream, a read-only attribute) over to the installed copy.
+  if (Status s = atomicCopy(os, running, installPath, kProgramPlacement); !s.isOk()) return {{}, s};
 
   createShortcuts(os, installPath);
   return {installPath, Status::ok()};

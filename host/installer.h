@@ -14,8 +14,8 @@ struct InstallResult {
 };
 
 // Installs the running executable into localRoot() unless it already is the installed copy: copies it
-// there through "<install path>.new", then writes the icon and the shortcuts. A failure leaves the
-// shortcuts alone; a half-made ".new" file stays until the next attempt removes it.
+// there through a temporary file put in place by one rename, then writes the icon and the shortcuts. A
+// failure leaves the installed copy as it was, no temporary file and the shortcuts alone.
 InstallResult installSelf(Platform& os);
 
 // Starts the installed copy with the single argument "--run", in its own folder, without waiting.

@@ -29,21 +29,45 @@ TEST(AtomicWrite, ReplacesTheTargetAndLeavesNoTemporaryFile) {
   EXPECT_EQ("v2", os.file(target)) << "a finished write is on the disk";
 }
 
-TEST(AtomicWrite, AFailureAtAnyStepKeepsTheOldDocumentThroughACrash) {
-  for (Op op : {Op::createFolders, Op::createNew, Op::append, Op::flushAndClose, Op::replace}) {
-    SCOPED_TRACE(static_cast<int>(op));
-    FakePlatform os;
-    const fs::path target = "/d/state.json";
-    ASSERT_TRUE(atomicWrite(os, target, R"({"v":1})").isOk());
-    os.failNext(op);
-    EXPECT_FALSE(atomicWrite(os, target, R"({"v":2})").isOk());
-    EXPECT_EQ(R"({"v":1})", os.file(target));
-    EXPECT_FALSE(os.exists("/d/state.json.tmp")) << "no half-written temporary file is left";
-    os.crash();
-    EXPECT_EQ(R"({"v":1})", os.file(target));
-    ASSERT_TRUE(atomicWrite(os, target, R"({"v":3})").isOk()) << "the next write goes through";
-    EXPECT_EQ(R"({"v":3})", os.file(target));
-  }
+TEST(AtomicWrite, AFailureAtAnyStepKeepsTheOldFileThroughACrash) {
+  struct Way {
+    const char* name;
+    std::function<Status(Platform&, const fs::path& target, std::string_view bytes)> write;
+    unsigned mode;
+    std::vector<Op> steps;
+  };
+  const Way kWays[] = {
+      {"write",
+       [](Platform& os, const fs::path& t, std::string_view b) { return atomicWrite(os, t, b); },
+       0600,
+       {Op::createFolders, Op::createNew, Op::append, Op::flushAndClose, Op::replace}},
+      {"copy",
+       [](Platform& os, const fs::path& t, std::string_view b) {
+         if (Status s = atomicWrite(os, "/src/file", b); !s.isOk()) return s;
+         return atomicCopy(os, "/src/file", t, {0755});
+       },
+       0755,
+       {Op::createFolders, Op::createNew, Op::append, Op::flushAndClose, Op::setMode, Op::replace}},
+  };
+  for (const Way& way : kWays)
+    for (Op op : way.steps) {
+      SCOPED_TRACE(std::string(way.name) + " " + std::to_string(static_cast<int>(op)));
+      FakePlatform os;
+      const fs::path target = "/d/state.json";
+      ASSERT_TRUE(way.write(os, target, R"({"v":1})").isOk());
+      os.failOn(op, op == Op::createFolders ? fs::path("/d") : temporaryFor(target));
+      EXPECT_EQ(op == Op::setMode && way.name == std::string_view("write"), way.write(os, target, R"({"v":2})").isOk())
+          << "a data file keeps the mode it was created with";
+      os.clearFailures();
+      if (op == Op::setMode && way.name == std::string_view("write")) continue;
+      EXPECT_EQ(R"({"v":1})", os.file(target));
+      EXPECT_FALSE(os.exists("/d/state.json.tmp")) << "no half-written temporary file is left";
+      os.crash();
+      EXPECT_EQ(R"({"v":1})", os.file(target));
+      ASSERT_TRUE(way.write(os, target, R"({"v":3})").isOk()) << "the next write goes through";
+      EXPECT_EQ(R"({"v":3})", os.file(target));
+      EXPECT_EQ(way.mode, os.modes.at(target));
+    }
 }
 
 TEST(AtomicWrite, WritersOfOneTargetTakeTurns) {

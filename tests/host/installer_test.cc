@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "asset_bundle.h"
+#include "atomic_write.h"
 #include "fake_platform.h"
 #include "real_disk.h"
 #include "shortcuts.h"
@@ -97,7 +98,7 @@ TEST(InstallSelf, FreshInstallOnLinuxCopiesAndPlacesIconsAndEntries) {
     EXPECT_EQ(kBuild, u.os.file(u.installed())) << home;
     EXPECT_EQ(0755u, u.os.modes[u.installed()]) << home;
     EXPECT_EQ(0755u, u.os.modes[u.root()]) << home;
-    EXPECT_FALSE(u.os.file(u.installed().string() + ".new")) << home;
+    EXPECT_TRUE(pathsEndingIn(u.os, ".new").empty()) << home;
     EXPECT_EQ(bundle("assets/poultry-app.ico"), u.os.file(u.root() / "poultry-app.ico")) << home;
     EXPECT_EQ(bundle("assets/brand-icon-512.png"), u.os.file(u.root() / "poultry-app.png")) << home;
 
@@ -118,7 +119,8 @@ TEST(InstallSelf, FreshInstallOnWindowsRunsTheShortcutScriptAndWaits) {
   ASSERT_TRUE(r.status.isOk()) << r.status.message();
   EXPECT_EQ(u.installed(), r.installPath);
   EXPECT_EQ(kBuild, u.os.file(u.installed()));
-  EXPECT_FALSE(u.os.file(u.installed().string() + ".new"));
+  EXPECT_TRUE(pathsEndingIn(u.os, ".new").empty());
+  EXPECT_TRUE(pathsEndingIn(u.os, ".tmp").empty());
   fs::path icon = u.root() / "poultry-app.ico";
   EXPECT_EQ(bundle("assets/poultry-app.ico"), u.os.file(icon));
   EXPECT_FALSE(u.os.file(u.root() / "poultry-app.png"));
@@ -147,25 +149,24 @@ TEST(InstallSelf, ReinstallReplacesProgramAndEntriesAndKeepsTheData) {
   EXPECT_EQ(1u, pathsEndingIn(u.os, "/applications/Kavrel Poultry Farm.desktop").size());
 }
 
-TEST(InstallSelf, FailuresPlaceNoShortcutsAndLeaveWhatTheFailedStepLeft) {
+// Whatever step fails, the old copy stays whole and nothing half-made is left beside it.
+TEST(InstallSelf, FailuresPlaceNoShortcutsAndLeaveTheOldCopyAlone) {
   struct Case {
     std::string_view name;
     std::vector<std::pair<Op, std::string>> failOn;  // paths below the install folder unless absolute
     bool noExecutablePath = false;
-    std::optional<std::string> leftNew;                         // what "<install path>.new" holds afterwards
-    std::optional<std::string> leftInstalled = "MZ old build";  // what the install path holds afterwards
   };
-  const std::string kNew = "KavrelPoultryFarm.new";
+  const std::string kTemp = "KavrelPoultryFarm.tmp";
   const Case kCases[] = {
-      {"running path unknown", {}, true, std::nullopt},
-      {"install folder not creatable", {{Op::createFolders, ""}}, false, std::nullopt},
-      {"source unreadable", {{Op::openForReading, "/home/rana/Downloads/KavrelPoultryFarm"}}, false, std::nullopt},
-      {".new write breaks off", {{Op::append, kNew}}, false, std::string(kBuild).substr(0, 6)},
-      {".new not made executable", {{Op::setMode, kNew}}, false, kBuild},
-      // The installed copy runs: it can be neither deleted nor replaced.
-      {"installed copy in use", {{Op::removeFile, "KavrelPoultryFarm"}, {Op::replace, kNew}}, false, kBuild},
-      // The old copy is deleted before the rename: when the rename then fails, none is left.
-      {"rename refused after the delete", {{Op::replace, kNew}}, false, kBuild, std::nullopt},
+      {"running path unknown", {}, true},
+      {"install folder not creatable", {{Op::createFolders, ""}}},
+      {"source unreadable", {{Op::openForReading, "/home/rana/Downloads/KavrelPoultryFarm"}}},
+      {"copy not creatable", {{Op::createNew, kTemp}}},
+      {"copy breaks off", {{Op::append, kTemp}}},
+      {"copy not flushed", {{Op::flushAndClose, kTemp}}},
+      {"copy not made executable", {{Op::setMode, kTemp}}},
+      // The installed copy runs and cannot be replaced, nor deleted.
+      {"installed copy in use", {{Op::removeFile, "KavrelPoultryFarm"}, {Op::replace, kTemp}}},
   };
   for (const Case& c : kCases) {
     LinuxUser u;
@@ -178,23 +179,32 @@ TEST(InstallSelf, FailuresPlaceNoShortcutsAndLeaveWhatTheFailedStepLeft) {
     EXPECT_FALSE(r.status.isOk()) << c.name;
     EXPECT_FALSE(r.status.message().empty()) << c.name;
     EXPECT_TRUE(r.installPath.empty()) << c.name;
-    EXPECT_EQ(c.leftInstalled, u.os.file(u.installed())) << c.name;
-    EXPECT_EQ(c.leftNew, u.os.file(u.root() / kNew)) << c.name;
+    EXPECT_EQ("MZ old build", u.os.file(u.installed())) << c.name;
+    EXPECT_EQ(0755u, u.os.modes[u.installed()]) << c.name;
+    for (std::string_view leftover : {".new", ".tmp"}) EXPECT_TRUE(pathsEndingIn(u.os, leftover).empty()) << c.name;
     EXPECT_FALSE(u.os.file(u.root() / "poultry-app.ico")) << c.name;
     EXPECT_TRUE(pathsEndingIn(u.os, ".desktop").empty()) << c.name;
     EXPECT_TRUE(u.os.started.empty()) << c.name;
   }
 }
 
-TEST(InstallSelf, RefusedRenameOnWindowsRunsNoScript) {
-  WindowsUser u;
-  u.os.addFile(u.installed(), "MZ old build");
-  u.os.failOn(Op::removeFile, u.installed());
-  u.os.failOn(Op::replace, u.installed());
-  EXPECT_FALSE(installSelf(u.os).status.isOk());
-  EXPECT_EQ(kBuild, u.os.file(u.installed().string() + ".new"));
-  EXPECT_EQ("MZ old build", u.os.file(u.installed()));
-  EXPECT_TRUE(u.os.started.empty());
+// Windows refuses to replace a program while it runs: the refusal is tried again for a while, then given up.
+TEST(InstallSelf, ARunningInstalledCopyIsTriedAgainThenLeftAsItWas) {
+  struct Case {
+    std::string_view name;
+    int busyReplaces;
+    bool installs;
+  };
+  const Case kCases[] = {{"ends within a moment", 5, true}, {"keeps running", 1000, false}};
+  for (const Case& c : kCases) {
+    WindowsUser u;
+    u.os.addFile(u.installed(), "MZ old build");
+    u.os.busyReplaces = c.busyReplaces;
+    EXPECT_EQ(c.installs, installSelf(u.os).status.isOk()) << c.name;
+    EXPECT_EQ(c.installs ? kBuild : "MZ old build", u.os.file(u.installed())) << c.name;
+    for (std::string_view leftover : {".new", ".tmp"}) EXPECT_TRUE(pathsEndingIn(u.os, leftover).empty()) << c.name;
+    EXPECT_EQ(c.installs ? 1u : 0u, u.os.started.size()) << c.name << ": the shortcut script runs after a copy only";
+  }
 }
 
 TEST(InstallSelf, ShortcutFailuresDoNotFailTheInstallation) {
@@ -322,7 +332,7 @@ TEST(InstallSelf, APlantedLinkAtTheCopyInProgressIsNotFollowed) {
   const fs::path root = dir.path / "Trevano" / "PoultryFarm";
   fs::create_directories(root);
   Victim victim(dir.path / "victim");
-  victim.plantAt(root / "KavrelPoultryFarm.new");
+  victim.plantAt(temporaryFor(root / "KavrelPoultryFarm"));
   InstallResult installed = installSelf(systemPlatform());
   ASSERT_TRUE(installed.status.isOk()) << installed.status.message();
   EXPECT_TRUE(victim.untouched());

@@ -178,12 +178,16 @@ test('a copy started from a download folder installs, runs the shortcut script a
 test('a copy started while the installed one runs cannot replace it and opens a window onto it', async () => {
   const before = (await runs(edgeLog)).length;
   const old = await readFile(installed);
-  // A different build, so that the left-over copy can be told from the installed one.
+  // A different build, so that a copy put in place would show.
   await writeFile(download, Buffer.concat([await readFile(HOST), Buffer.from('another build')]));
 
   assert.equal(await wine([download]), 0);
   assert.deepEqual(await readFile(installed), old);
-  assert.deepEqual(await readFile(`${installed}.new`), await readFile(download));
+  assert.deepEqual(
+    (await readdir(installDir)).filter((f) => f.endsWith('.new') || f.endsWith('.tmp')),
+    [],
+    'nothing of the refused copy is left',
+  );
   // The window is started without waiting for it, so its line may land after the copy has ended.
   const windows = await waitFor(async () => {
     const r = await runs(edgeLog);
