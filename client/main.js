@@ -10,6 +10,7 @@ import {
   startClock,
   startHeartbeat,
 } from './shell/shell.js';
+import { showVersion } from './shell/status.js';
 import { init } from './startup.js';
 import { closeModal } from './ui/framework.js';
 import { $ } from './ui/dom.js';
@@ -20,6 +21,7 @@ $('#backupBtn')?.addEventListener('click', backup);
 $('#restoreInput')?.addEventListener('change', restore);
 $('#bnBtn')?.addEventListener('click', () => setLang('bn'));
 $('#enBtn')?.addEventListener('click', () => setLang('en'));
+showVersion();
 bindGate();
 bindQuickButtons();
 bindContentClicks();

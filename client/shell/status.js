@@ -4,6 +4,7 @@ import { state, storageMode, IS_DESKTOP, figures } from '../app/state.js';
 import { storedSize } from '../app/storage.js';
 import { sizeWarning } from '../logic/docsize.js';
 import { today } from '../logic/values.js';
+import { PROGRAM_VERSION, footerVersionText } from '../logic/version.js';
 import { statusFigures, footerText } from '../logic/dashboard.js';
 import { bnBird, eggsFmt, esc, money, qty } from '../logic/format.js';
 import { toast } from '../ui/framework.js';
@@ -26,6 +27,11 @@ function write(el, key, text) {
   if (!el || written.get(el) === text) return;
   el[key] = text;
   written.set(el, text);
+}
+
+/** Names the program and its version in the footer; the version is the bundle's own, so once is enough. */
+export function showVersion() {
+  write($('#footerVersion'), 'textContent', footerVersionText(PROGRAM_VERSION));
 }
 
 export function updateStatusUI() {

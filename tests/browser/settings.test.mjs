@@ -67,6 +67,13 @@ describe('settings page', () => {
 
   const text = (sel) => page.locator(sel).textContent();
 
+  test('the footer names the version that the host names in its heartbeat', async () => {
+    const beat = await fetch(`${APP_URL}api/heartbeat`, { method: 'POST' });
+    const version = beat.headers.get('X-Kavrel-Version');
+    assert.match(version, /^\d+\.\d+\.\d+$/);
+    assert.equal(await text('#footerVersion'), `V${version} POULTRY FARM DESKTOP • Trevano`);
+  });
+
   test('saved settings are stored trimmed and shown in the brand bar, profile, titles and sign-in gate', async () => {
     assert.equal(await settings.input('businessName').inputValue(), 'Kavrel Poultry Farm');
     await settings.fill({

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "heartbeat.h"
+#include "version.h"
 
 namespace kavrel {
 namespace {
@@ -76,6 +77,7 @@ TEST(Heartbeat, OkToEveryMethodWithoutRanges) {
     EXPECT_EQ("no-store", r.header("Cache-Control").value_or(""));
     EXPECT_EQ("text/plain; charset=utf-8", r.header("Content-Type").value_or(""));
     EXPECT_EQ("2", r.header("Content-Length").value_or(""));
+    EXPECT_EQ(programVersionText(), r.header("X-Kavrel-Version").value_or("")) << method;
     EXPECT_FALSE(r.header("Accept-Ranges"));
     EXPECT_FALSE(r.header("X-Content-Type-Options"));
   }
