@@ -113,12 +113,20 @@ export function repair() {
   setState(normalize(state));
 }
 
+// Whether the farm in memory has been read from storage or saved there. Until then it is the built-in demo,
+// shown because nothing usable was stored.
+let stored = false;
+
+/** False while the farm shown is the demo because nothing is stored yet; true once a farm was read or saved. */
+export const farmStored = () => stored;
+
 /** Reads the stored document and makes it the farm, repaired; false when nothing usable is stored. */
 export async function loadStored() {
-  const stored = await storageRead();
-  if (!isFarm(stored)) return false;
-  setState(stored);
+  const doc = await storageRead();
+  if (!isFarm(doc)) return false;
+  setState(doc);
   repair();
+  stored = true;
   return true;
 }
 
@@ -178,5 +186,6 @@ export async function persist() {
     const failed = new Error(e?.message ? `${NOT_SAVED} (${e.message})` : NOT_SAVED);
     throw Object.assign(failed, { status: e?.status });
   }
+  stored = true;
   for (const fn of savedListeners) fn();
 }

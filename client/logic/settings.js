@@ -1,5 +1,6 @@
 // The farm's own settings as the settings page edits them: its fields, the record it saves and which logo
 // a save keeps. Document in, plain values out.
+import { COLLECTIONS } from './document.js';
 import { num } from './values.js';
 
 /** @typedef {import('./document.js').Settings} Settings */
@@ -64,4 +65,18 @@ export function settingsRecord(stored, form, logo) {
   }
   next.logo = logo;
   return /** @type {Settings} */ (next);
+}
+
+/**
+ * The farm a farmer starts their own books from: the same settings (name, owner, contacts, logo, limits) and
+ * every record list empty. Top-level values the program does not know stay as they are. The document given is
+ * not changed.
+ * @template {Record<string, unknown>} T
+ * @param {T} doc
+ * @returns {T}
+ */
+export function emptyFarm(doc) {
+  const next = { ...doc, settings: { ...(doc.settings ?? {}) } };
+  for (const key of COLLECTIONS) next[key] = [];
+  return next;
 }

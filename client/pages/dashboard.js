@@ -1,11 +1,15 @@
 // The start page: eight figure cards, running batches, alerts, dues and shortcuts to the day's work.
 import { state, figures } from '../app/state.js';
+import { farmStored } from '../app/storage.js';
 import { today } from '../logic/values.js';
 import { dashboardFigures, runningBatches, dashboardAlerts } from '../logic/dashboard.js';
 import { bnBird, eggsFmt, esc, kg, money, qty } from '../logic/format.js';
 import { empty, reportLine, stat } from '../ui/framework.js';
 
 const ROW_GAP = 'margin-top:10px';
+
+// Shown above the cards while the farm on screen is the built-in demo because nothing is stored yet.
+const DEMO_LINE = "এটি নমুনা ফার্ম; নিজের হিসাব শুরু করতে সেটিংসে 'খালি ফার্ম শুরু করুন' চাপুন।";
 
 function alertNotice(a) {
   switch (a.kind) {
@@ -32,7 +36,9 @@ export function renderDashboard(c) {
     : empty();
   const alertList = alerts.length ? alerts.map(alertNotice).join('') : empty('কোন গুরুত্বপূর্ণ সতর্কতা নেই');
 
-  c.innerHTML = `<div class="grid g4">
+  const demoLine = farmStored() ? '' : `<p id="demoNote" class="notice" style="margin-bottom:10px">${esc(DEMO_LINE)}</p>`;
+
+  c.innerHTML = `${demoLine}<div class="grid g4">
   ${stat('বর্তমান মুরগী', bnBird(f.birds), `ধারণ ক্ষমতা ${bnBird(f.capacity)}`, 'var(--green)')}
   ${stat('আজকের ডিম', eggsFmt(f.todayEggs), `স্টক ${eggsFmt(f.eggStock)}`, 'var(--gold)')}
   ${stat('ফিড স্টক', kg(f.feedStock), `${f.lowFeedCount}টি Low Stock`, 'var(--pink)')}

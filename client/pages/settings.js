@@ -9,6 +9,7 @@ import {
   LOGO_QUALITY,
   RESET_LOGO,
   SETTINGS_FIELDS,
+  emptyFarm,
   logoChoice,
   settingsRecord,
 } from '../logic/settings.js';
@@ -17,6 +18,7 @@ import { applySettings, resolvedLogo } from '../ui/branding.js';
 import { bindButton, failureText, field, fileToDataURL, redrawPage, textareaField, toast } from '../ui/framework.js';
 
 const RESET_QUESTION = 'সব Local data মুছে ডেমো ডেটা ফেরত আনবেন?';
+const EMPTY_QUESTION = 'সব রেকর্ড মুছে খালি ফার্ম শুরু করবেন? ফার্মের নাম, মালিক, যোগাযোগ, লোগো ও সতর্কতা সীমা থাকবে।';
 const UNREADABLE_LOGO = 'লোগো ফাইল পড়া যায়নি';
 
 function settingField({ key, label, kind, full }, settings) {
@@ -43,11 +45,13 @@ export function renderSettings(c) {
     <div class="actionrow full">
       <button type="submit" class="primary">সেটিংস সংরক্ষণ</button>
       <button type="button" id="resetBtn" class="danger">ডেমো ডেটা রিসেট</button>
+      <button type="button" id="emptyFarmBtn" class="danger">খালি ফার্ম শুরু করুন</button>
     </div>
   </div>
 </form></div>`;
   c.querySelector('#settingsForm').addEventListener('submit', saveSettings);
   bindButton('resetBtn', resetToDemo);
+  bindButton('emptyFarmBtn', startEmptyFarm);
 }
 
 // The chosen picture shrunk for the document, or the logo the save starts from when there is none. A file
@@ -97,4 +101,18 @@ async function resetToDemo() {
   applySettings();
   redrawPage();
   toast('ডেমো ডেটা রিসেট হয়েছে');
+}
+
+// A farmer's own books: every record goes, the settings stay. The account and the signed-in state stay too.
+async function startEmptyFarm() {
+  if (!confirm(EMPTY_QUESTION)) return;
+  try {
+    await commit(() => setState(emptyFarm(state)));
+  } catch (err) {
+    toast(failureText(err), true);
+    return;
+  }
+  applySettings();
+  redrawPage();
+  toast('খালি ফার্ম শুরু হয়েছে');
 }

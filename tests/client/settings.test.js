@@ -1,7 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { seed } from '../../client/logic/demo.js';
-import { SETTINGS_FIELDS, logoChoice, settingsRecord } from '../../client/logic/settings.js';
+import { COLLECTIONS } from '../../client/logic/document.js';
+import { SETTINGS_FIELDS, emptyFarm, logoChoice, settingsRecord } from '../../client/logic/settings.js';
 import { state, setState } from '../../client/app/state.js';
 import { commit } from '../../client/app/farm.js';
 import { formOf } from './farm-fixture.js';
@@ -76,4 +77,28 @@ test('a demo reset whose save fails leaves the farm as it was', async () => {
   await assert.rejects(commit(() => setState(seed())), /IndexedDB unavailable/);
   assert.equal(state, mine);
   assert.deepEqual([state.settings.businessName, state.batches.length], ['আমার খামার', 0]);
+});
+
+test('an empty farm keeps the settings and unknown top-level values and empties every record list', () => {
+  const demo = seed();
+  const mine = {
+    ...demo,
+    settings: { ...demo.settings, businessName: 'আমার খামার', owner: 'করিম', logo: 'data:image/jpeg;base64,AAA', lowFeed: 55 },
+    laterList: [{ id: 'L-1' }], // a value a later version of the program may keep beside the farm
+  };
+  const before = structuredClone(mine);
+  const empty = emptyFarm(mine);
+  assert.deepEqual(empty.settings, mine.settings);
+  assert.notEqual(empty.settings, mine.settings, 'a copy: editing one later cannot change the other');
+  assert.deepEqual(empty.laterList, [{ id: 'L-1' }]);
+  assert.equal(empty.version, 1);
+  for (const key of COLLECTIONS) assert.deepEqual(empty[key], [], key);
+  assert.deepEqual(mine, before, 'the farm given is left as it was');
+  assert.ok(COLLECTIONS.every((key) => demo[key].length > 0), 'the demo farm has records in every list');
+});
+
+test('an empty farm made of a document whose lists are missing or broken still has every list', () => {
+  const empty = emptyFarm({ version: 1, settings: { businessName: 'খামার' }, batches: 'not a list' });
+  assert.deepEqual(Object.keys(empty).sort(), ['settings', 'version', ...COLLECTIONS].sort());
+  for (const key of COLLECTIONS) assert.deepEqual(empty[key], [], key);
 });
