@@ -210,3 +210,42 @@ export function isFarm(doc) {
   if (!isPlainObject(doc) || !isPlainObject(doc.settings) || !Array.isArray(doc.batches)) return false;
   return COLLECTIONS.every((key) => !Array.isArray(doc[key]) || doc[key].every(isPlainObject));
 }
+
+// A farm nests three levels deep (the document, a list, a record) and a little more where a record holds a list.
+// A backup nested far deeper is no farm: the browser could not write it out again, nor the host take it.
+const BACKUP_DEPTH = 1000;
+
+/**
+ * Whether no list or object in `value` lies more than `max` levels deep (`value` itself is the first level).
+ * Walks without recursion, so a file nested beyond the call stack is measured too.
+ * @param {unknown} value
+ * @param {number} max
+ */
+export function nestedWithin(value, max) {
+  const open = [];
+  const depths = [];
+  if (value && typeof value === 'object') open.push(value), depths.push(1);
+  while (open.length) {
+    const node = open.pop();
+    const depth = depths.pop();
+    if (depth > max) return false;
+    if (Array.isArray(node)) {
+      for (let i = 0; i < node.length; i++) {
+        const child = node[i];
+        if (child && typeof child === 'object') open.push(child), depths.push(depth + 1);
+      }
+    } else {
+      for (const key in node) {
+        const child = node[key];
+        if (child && typeof child === 'object') open.push(child), depths.push(depth + 1);
+      }
+    }
+  }
+  return true;
+}
+
+/**
+ * Whether a backup file's value may be restored: a farm (isFarm) nested no deeper than one the program can save.
+ * @param {unknown} doc
+ */
+export const isBackup = (doc) => isFarm(doc) && nestedWithin(doc, BACKUP_DEPTH);

@@ -1,7 +1,6 @@
 // The settings page: the farm's name, contacts, logo, invoice note and alert limits, and the reset of the
 // whole farm to the demo data. It saves without the form dialog, through the same path every change takes.
 import { state, setState } from '../app/state.js';
-import { commit } from '../app/farm.js';
 import { seed } from '../logic/demo.js';
 import {
   LOGO_FILE,
@@ -15,7 +14,7 @@ import {
 } from '../logic/settings.js';
 import { esc } from '../logic/format.js';
 import { applySettings, resolvedLogo } from '../ui/branding.js';
-import { bindButton, failureText, field, fileToDataURL, redrawPage, textareaField, toast } from '../ui/framework.js';
+import { bindButton, field, fileToDataURL, saveChange, textareaField } from '../ui/framework.js';
 
 const RESET_QUESTION = 'সব Local data মুছে ডেমো ডেটা ফেরত আনবেন?';
 const EMPTY_QUESTION = 'সব রেকর্ড মুছে খালি ফার্ম শুরু করবেন? ফার্মের নাম, মালিক, যোগাযোগ, লোগো ও সতর্কতা সীমা থাকবে।';
@@ -74,33 +73,21 @@ async function logoFrom({ file, logo }) {
 async function saveSettings(e) {
   e.preventDefault();
   const form = new FormData(e.currentTarget);
-  try {
-    await commit(async () => {
+  // A failed save puts the farm in memory back as stored; the form keeps what the user typed, for another try.
+  await saveChange(
+    async () => {
       const logo = await logoFrom(logoChoice(state.settings?.logo, form));
       state.settings = settingsRecord(state.settings, form, logo);
-    });
-  } catch (err) {
-    // The farm in memory is as stored again; the form keeps what the user typed, for another try.
-    toast(failureText(err), true);
-    return;
-  }
-  applySettings();
-  redrawPage();
-  toast('সেটিংস সংরক্ষণ হয়েছে');
+    },
+    'সেটিংস সংরক্ষণ হয়েছে',
+    applySettings,
+  );
 }
 
 // No backup is made first; the account and the signed-in state stay as they are.
 async function resetToDemo() {
   if (!confirm(RESET_QUESTION)) return;
-  try {
-    await commit(() => setState(seed()));
-  } catch (err) {
-    toast(failureText(err), true);
-    return;
-  }
-  applySettings();
-  redrawPage();
-  toast('ডেমো ডেটা রিসেট হয়েছে');
+  await saveChange(() => setState(seed()), 'ডেমো ডেটা রিসেট হয়েছে', applySettings);
 }
 
 // A farmer's own books: every record goes, the settings stay. The account and the signed-in state stay too.

@@ -1,14 +1,11 @@
 // Backup and restore from the brand bar: the whole farm as a JSON file, and back.
 import { state, setState } from '../app/state.js';
 import { repair } from '../app/storage.js';
-import { commit } from '../app/farm.js';
-import { isFarm } from '../logic/document.js';
-import { TOO_LARGE } from '../logic/docsize.js';
+import { isBackup } from '../logic/document.js';
 import { today } from '../logic/values.js';
-import { toast } from '../ui/framework.js';
+import { saveChange, toast } from '../ui/framework.js';
 import { downloadText } from '../ui/download.js';
 import { applySettings } from '../ui/branding.js';
-import { renderPage } from './shell.js';
 
 export const backupName = () => `poultry-farm-backup-${today()}.json`;
 
@@ -18,26 +15,37 @@ export function backup() {
   toast('ব্যাকআপ ডাউনলোড হয়েছে');
 }
 
+const NOT_A_BACKUP = 'ব্যাকআপ ফাইল সঠিক নয়';
+
+/** The farm in a backup file, or null when the file cannot be read or holds no farm the program can save. */
+async function backupIn(file) {
+  try {
+    const doc = JSON.parse(await file.text());
+    return isBackup(doc) ? doc : null;
+  } catch {
+    return null;
+  }
+}
+
 /**
- * The change handler of the restore file input. A file that is not a backup, or a restore whose save fails,
- * leaves the farm as it was stored.
+ * The change handler of the restore file input. A file that is not a backup is refused as such; a restore whose
+ * save fails says so. Either way the farm stays as it was stored.
  */
 export async function restore(event) {
   const input = event.target;
   const file = input.files?.[0];
   if (!file) return;
   try {
-    const doc = JSON.parse(await file.text());
-    if (!isFarm(doc)) throw new Error('not a backup');
-    await commit(() => {
+    const doc = await backupIn(file);
+    if (!doc) {
+      toast(NOT_A_BACKUP, true);
+      return;
+    }
+    const replaceFarm = () => {
       setState(doc);
       repair();
-    });
-    applySettings();
-    renderPage();
-    toast('রিস্টোর সম্পন্ন');
-  } catch {
-    toast('ব্যাকআপ ফাইল সঠিক নয়', true);
+    };
+    await saveChange(replaceFarm, 'রিস্টোর সম্পন্ন', applySettings);
   } finally {
     input.value = ''; // the same file chosen again restores again
   }

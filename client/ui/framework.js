@@ -1,4 +1,5 @@
-// The small framework every page draws and saves through: markup helpers, the form dialog and del.
+// The small framework every page draws and saves through: markup helpers, the one way a change is saved and the
+// user told (saveChange), the form dialog and del.
 import { esc } from '../logic/format.js';
 import { TOO_LARGE } from '../logic/docsize.js';
 import { state, removeRecord } from '../app/state.js';
@@ -11,11 +12,6 @@ let redraw = () => {};
 
 export function setRedraw(fn) {
   redraw = fn;
-}
-
-/** Draws the current page again, with the status panels; for a page that saves without the form dialog. */
-export function redrawPage() {
-  redraw();
 }
 
 export const SAVE_FAILED = NOT_SAVED;
@@ -108,35 +104,57 @@ export function bindButton(id, fn) {
   if (el) el.addEventListener('click', () => fn());
 }
 
+// A change's own refusal (a form's check, a file that cannot be read), told apart from a failed save.
+class Refused extends Error {}
+
+/** What a failed save tells the user: the host's limit in words, else that nothing was saved, with the cause. */
+export function saveFailureText(e) {
+  const msg = e?.message ?? '';
+  if (msg === TOO_LARGE || msg.startsWith(NOT_SAVED)) return msg;
+  return msg ? `${NOT_SAVED} (${msg})` : NOT_SAVED;
+}
+
 /**
- * Asks, removes the record and saves. When the save fails the record stays where it was, so the page and
- * the stored document still agree, and the user is told.
+ * The one way a change is saved and the user told. `change` changes the farm in memory (it may be async) and
+ * refuses by throwing the user's message; returning false, it says it changed nothing. Once the farm is saved,
+ * `after` runs (closing the dialog, applying the settings), the page is drawn again and `done` is toasted;
+ * after a change that changed nothing, none of these. When the change refuses or the save fails, the farm in
+ * memory is put back as it was, nothing is drawn, and one error toast says why: the refusal's own words, or
+ * that the save failed.
+ * @param {() => unknown} change
+ * @param {string} done
+ * @param {() => void} [after]
+ * @returns {Promise<boolean>} whether the change was made and saved
  */
-export async function del(key, id, msg = 'এই তথ্য মুছবেন?') {
-  if (!confirm(msg)) return false;
-  let removed = false;
+export async function saveChange(change, done, after = () => {}) {
+  let changed = true;
   try {
-    await commit(() => {
-      removed = removeRecord(key, id);
+    await commit(async () => {
+      try {
+        changed = (await change()) !== false;
+      } catch (e) {
+        throw new Refused(typeof e === 'string' && e ? e : e?.message || NOT_SAVED);
+      }
     });
   } catch (e) {
-    toast(e?.message === TOO_LARGE ? TOO_LARGE : SAVE_FAILED, true);
+    toast(e instanceof Refused ? e.message : saveFailureText(e), true);
     return false;
   }
-  if (!removed) return false;
+  if (!changed) return false;
+  after();
   redraw();
-  toast('মুছে ফেলা হয়েছে');
+  toast(done);
   return true;
+}
+
+/** Asks, removes the record and saves; when the save fails the record stays where it was. */
+export async function del(key, id, msg = 'এই তথ্য মুছবেন?') {
+  if (!confirm(msg)) return false;
+  return saveChange(() => removeRecord(key, id), 'মুছে ফেলা হয়েছে');
 }
 
 export function closeModal() {
   $('#modal')?.classList.add('hidden');
-}
-
-/** What a refused or failed save tells the user: its own message, else that nothing was saved. */
-export function failureText(e) {
-  if (typeof e === 'string' && e) return e;
-  return e?.message || SAVE_FAILED;
 }
 
 /**
@@ -151,15 +169,7 @@ export function modal(title, body, onSubmit) {
   form.onsubmit = async (e) => {
     e.preventDefault();
     const values = new FormData(form);
-    try {
-      await commit(() => onSubmit(values));
-    } catch (err) {
-      toast(failureText(err), true);
-      return;
-    }
-    closeModal();
-    redraw();
-    toast('তথ্য সংরক্ষণ হয়েছে');
+    await saveChange(() => onSubmit(values), 'তথ্য সংরক্ষণ হয়েছে', closeModal);
   };
   $('#modal').classList.remove('hidden');
 }

@@ -1,6 +1,7 @@
 // Restoring files that are no backup of a farm: huge, cut short, nested without end, or of the wrong shape.
 // Each is refused with the same words, the stored farm keeps its bytes, the window its farm, and the window
-// goes on answering.
+// goes on answering. A sound backup whose save the host refuses says that the save failed, never that the file
+// is bad, and leaves the farm as it was.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, open, rm, writeFile } from 'node:fs/promises';
@@ -10,11 +11,13 @@ import { Host, launchBrowser, openSignedIn } from './harness.mjs';
 import { ShellPage } from './pages/shell.mjs';
 import { storeAndReload } from './pages/records.mjs';
 import { seed } from '../../client/logic/demo.js';
+import { TOO_LARGE } from '../../client/logic/docsize.js';
+import { NOT_SAVED } from '../../client/app/storage.js';
 
 const REFUSED = 'ব্যাকআপ ফাইল সঠিক নয়';
 const FARM_NAME = 'পাহাড়ি খামার';
 
-describe('restore of a bad backup', () => {
+describe('restore of a backup that is bad or cannot be saved', () => {
   let host, browser, page, shell, files, farm;
 
   before(async () => {
@@ -96,5 +99,42 @@ describe('restore of a bad backup', () => {
       await shell.open('dashboard');
       assert.equal(await shell.pageTitle.textContent(), 'ড্যাশবোর্ড', what);
     }
+  });
+
+  test('a sound backup whose save fails says the save failed, and the farm stays as it was', async () => {
+    const other = seed();
+    other.settings.businessName = 'সবুজ খামার';
+    other.sheds.unshift({ id: 'SH-8', name: 'দক্ষিণ শেড', capacity: 300, note: '' });
+    const at = await file('sound.json', other);
+    const stored = await host.readStateText();
+    await shell.open('sheds');
+    const failures = [
+      ['a full disk', (route) => route.fulfill({ status: 507, body: '"full"' }), `${NOT_SAVED} (Local app service error 507)`],
+      ['a farm over the limit', (route) => route.fulfill({ status: 400, body: '{"error":"invalid json"}' }), TOO_LARGE],
+      ['the host gone', (route) => route.abort('connectionreset'), NOT_SAVED],
+    ];
+    for (const [what, answer, says] of failures) {
+      await page.route('**/api/state', (route) => (route.request().method() === 'POST' ? answer(route) : route.continue()));
+      await page.evaluate(() => document.getElementById('toast').classList.add('hidden'));
+      await shell.restore(at);
+      assert.equal(await shell.toastSays(says), true, what);
+      assert.equal((await shell.toast.textContent()).includes(REFUSED), false, what);
+      assert.equal(await page.inputValue('#restoreInput'), '', what);
+      await page.unrouteAll();
+      assert.equal(await host.readStateText(), stored, what);
+      assert.equal(await shell.brandName.textContent(), FARM_NAME, what);
+      // The farm in memory is the one before: the page drawn again from it shows its shed, not the backup's.
+      await shell.open('dashboard');
+      await shell.open('sheds');
+      await page.locator('#content tbody tr', { hasText: 'উত্তর শেড' }).waitFor();
+      assert.equal(await page.locator('#content', { hasText: 'দক্ষিণ শেড' }).count(), 0, what);
+    }
+
+    // The same file, chosen again once the host takes saves, restores.
+    await shell.restore(at);
+    assert.equal(await shell.toastSays('রিস্টোর সম্পন্ন'), false);
+    assert.equal(await shell.brandName.textContent(), 'সবুজ খামার');
+    await page.locator('#content tbody tr', { hasText: 'দক্ষিণ শেড' }).waitFor();
+    assert.equal((await host.readState()).settings.businessName, 'সবুজ খামার');
   });
 });

@@ -176,7 +176,7 @@ describe('farm document (desktop)', () => {
     );
     await page.evaluate(() => document.getElementById('toast').classList.add('hidden'));
     await shell.restore(await fixture('other-farm.json', { settings: { businessName: 'অন্য খামার' }, batches: [] }));
-    assert.equal(await shell.toastSays('ব্যাকআপ ফাইল সঠিক নয়'), true);
+    assert.equal(await shell.toastSays('সংরক্ষণ হয়নি'), true);
     await page.unrouteAll();
     assert.equal(await shell.brandName.textContent(), 'সবুজ খামার');
 

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import * as documentModule from '../../client/logic/document.js';
 import * as demoModule from '../../client/logic/demo.js';
 
-const { normalize, isFarm, COLLECTIONS, PREFIX } = documentModule;
+const { normalize, isFarm, isBackup, nestedWithin, COLLECTIONS, PREFIX } = documentModule;
 const { seed } = demoModule;
 
 test('seed lays out version, settings and the sixteen collections in order', () => {
@@ -159,5 +159,39 @@ test('a document is a farm only with a settings object, a batches list and only 
     ['a list among the expenses', farm({ expenses: [[]] }), false],
   ]) {
     assert.equal(isFarm(doc), taken, what);
+  }
+});
+
+// A backup nested deeper than any farm is refused before it replaces the farm: neither the browser nor the host
+// could save it. The walk must not recurse, or the deepest files would overflow the stack on the way.
+test('a backup is refused when lists or objects nest deeper than a farm can be saved', () => {
+  const nest = (depth, inner = null) => {
+    let v = inner;
+    for (let i = 0; i < depth; i++) v = [v];
+    return v;
+  };
+  const farm = (extra) => ({ settings: { businessName: 'x' }, batches: [], ...extra });
+  for (const [what, doc, taken] of [
+    ['a demo farm', seed(), true],
+    ['a record holding a list of objects', farm({ sales: [{ id: 'S-1', items: [{ qty: 1 }] }] }), true],
+    ['nesting to the limit in a record', farm({ sales: [{ id: 'S-1', x: nest(997) }] }), true],
+    ['one level past it in a record', farm({ sales: [{ id: 'S-1', x: nest(998) }] }), false],
+    ['one level past it in the settings', farm({ settings: { deep: nest(999) } }), false],
+    ['one level past it under a key no farm has', farm({ extra: { a: nest(999) } }), false],
+    ['far past the call stack', farm({ x: nest(200000) }), false],
+    ['no farm at all', nest(3), false],
+  ]) {
+    assert.equal(isBackup(doc), taken, what);
+  }
+  for (const [what, value, max, within] of [
+    ['a number', 5, 0, true],
+    ['an empty list counts as one level', [], 1, true],
+    ['an empty list past a limit of none', [], 0, false],
+    ['an object in a list', [{}], 2, true],
+    ['an object in a list, limit one', [{}], 1, false],
+    ['null is no level', [null], 1, true],
+    ['the deepest branch counts, not the first', { a: 1, b: [[[]]] }, 3, false],
+  ]) {
+    assert.equal(nestedWithin(value, max), within, what);
   }
 });
