@@ -93,13 +93,5 @@ async function resetToDemo() {
 // A farmer's own books: every record goes, the settings stay. The account and the signed-in state stay too.
 async function startEmptyFarm() {
   if (!confirm(EMPTY_QUESTION)) return;
-  try {
-    await commit(() => setState(emptyFarm(state)));
-  } catch (err) {
-    toast(failureText(err), true);
-    return;
-  }
-  applySettings();
-  redrawPage();
-  toast('খালি ফার্ম শুরু হয়েছে');
+  await saveChange(() => setState(emptyFarm(state)), 'খালি ফার্ম শুরু হয়েছে', applySettings);
 }
