@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "access.h"
 #include "backups.h"
 #include "installer.h"
 #include "platform/listener.h"
@@ -52,9 +53,12 @@ int hostMain(const std::vector<std::string>& args) {
   }
   removeStaleTemporaries(os, {"state.json", "account.json"});  // holding the port, no other instance writes them
 
+  std::string key;
+  loadOrCreateAccessKey(os, &key);  // without a key nothing opens the documents; the page still loads
+  AccessGate gate(os, key);
   BackupKeeper backups(os);
   backups.startWorker();
-  Server server(io, std::move(acceptor), hostHandler(buildRoutes(os, backups)));
+  Server server(io, std::move(acceptor), hostHandler(buildRoutes(os, backups, gate)));
   server.start();
   auto work = boost::asio::make_work_guard(io);  // keeps serving even if the listener fails
   std::vector<std::thread> threads;

@@ -1,5 +1,7 @@
 #include "routes.h"
 
+#include <utility>
+
 #include "document_store.h"
 #include "file_server.h"
 #include "heartbeat.h"
@@ -7,13 +9,17 @@
 
 namespace kavrel {
 
-Router buildRoutes(Platform& os, BackupKeeper& backups) {
+Router buildRoutes(Platform& os, BackupKeeper& backups, AccessGate& gate) {
   Router router;
   // Only the farm is copied to the backups; the account stays in the data folder alone.
   BeforeReplace keepBackup = [&backups](const fs::path& target) { backups.beforeReplace(target); };
-  router.exact("/api/state", sameSiteOnly(jsonFileHandler(os, "state.json", keepBackup)));
-  router.exact("/api/account", sameSiteOnly(jsonFileHandler(os, "account.json")));
+  auto document = [&](Handler inner) { return sameSiteOnly(std::move(inner)); };
+  router.exact("/api/state", document(jsonFileHandler(os, "state.json", keepBackup)));
+  router.exact("/api/account", document(jsonFileHandler(os, "account.json")));
   router.exact("/api/heartbeat", heartbeatHandler);
+  router.exact("/api/hello", helloHandler(gate));
+  router.exact("/api/window", windowCodeHandler(gate));
+  router.exact("/open", openWindowHandler(gate));
   router.fallback(staticHandler());
   return router;
 }

@@ -111,6 +111,8 @@ class Platform {
   // Gives the existing file `target` the second name `link` (a hard link); fails when `link` exists or
   // the file system has no such links.
   virtual Status linkFile(const fs::path& target, const fs::path& link) = 0;
+  // Fills `out` from the operating system's source of secure random bytes.
+  virtual Status randomBytes(std::span<char> out) = 0;
 };
 
 // Paths from and to UTF-8 text. On Windows paths are UTF-16 and converted by hand, so Bengali

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -301,6 +302,16 @@ class PosixPlatform : public Platform {
 
   Status linkFile(const fs::path& target, const fs::path& link) override {
     if (::link(target.c_str(), link.c_str()) != 0) return posixError(link, errno);
+    return Status::ok();
+  }
+
+  Status randomBytes(std::span<char> out) override {
+    for (std::size_t done = 0; done < out.size();) {
+      ssize_t n = ::getrandom(out.data() + done, out.size() - done, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return Status::ioError(std::string("getrandom: ") + std::strerror(errno));
+      done += static_cast<std::size_t>(n);
+    }
     return Status::ok();
   }
 };

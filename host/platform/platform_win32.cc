@@ -1,6 +1,7 @@
 #include <windows.h>
 // after windows.h, which they need
 #include <knownfolders.h>
+#include <ntsecapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -344,6 +345,16 @@ class Win32Platform : public Platform {
 
   Status linkFile(const fs::path& target, const fs::path& link) override {
     if (!::CreateHardLinkW(link.c_str(), target.c_str(), nullptr)) return win32Error(link, ::GetLastError());
+    return Status::ok();
+  }
+
+  // RtlGenRandom lives in advapi32, which Windows always loads from its own folder.
+  Status randomBytes(std::span<char> out) override {
+    for (std::size_t done = 0; done < out.size();) {
+      ULONG piece = static_cast<ULONG>(std::min<std::size_t>(out.size() - done, ULONG_MAX));
+      if (!RtlGenRandom(out.data() + done, piece)) return Status::ioError("RtlGenRandom failed");
+      done += piece;
+    }
     return Status::ok();
   }
 };

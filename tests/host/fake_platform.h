@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -34,6 +35,7 @@ enum class Op {
   startProgram,
   listFiles,
   linkFile,
+  randomBytes,
 };
 
 class FakePlatform : public Platform {
@@ -76,6 +78,8 @@ class FakePlatform : public Platform {
   std::size_t fileSizeLimit = SIZE_MAX;
   // The next this many replace calls fail with Status::busy, as when another program holds the target open.
   int busyReplaces = 0;
+  // The seed of randomBytes(): the same seed gives the same bytes, and no two calls give the same ones.
+  std::uint64_t randomSeed = 1;
   // The sum of every pause() asked for; the fake does not sleep.
   std::chrono::milliseconds paused{0};
 
@@ -279,6 +283,19 @@ class FakePlatform : public Platform {
     files[l] = it->second;
     if (auto fl = flushed.find(t); fl != flushed.end()) flushed[l] = fl->second;
     modes[l] = modes[t];
+    return Status::ok();
+  }
+
+  Status randomBytes(std::span<char> out) override {
+    std::lock_guard lock(mu_);
+    if (shouldFail(Op::randomBytes, {})) return injected("randomBytes", {});
+    for (std::size_t i = 0; i < out.size(); i += 8) {
+      std::uint64_t z = (randomSeed += 0x9e3779b97f4a7c15);  // splitmix64
+      z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+      z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+      z ^= z >> 31;
+      for (std::size_t j = 0; j < 8 && i + j < out.size(); ++j) out[i + j] = static_cast<char>(z >> (8 * j));
+    }
     return Status::ok();
   }
 

@@ -47,7 +47,8 @@ struct Host {
 
   FakePlatform os;
   BackupKeeper backups{os};
-  Handler handler = hostHandler(buildRoutes(os, backups));
+  AccessGate gate{os, std::string(64, 'a')};
+  Handler handler = hostHandler(buildRoutes(os, backups, gate));
   const fs::path data = "/home/u/.local/share/Trevano/PoultryFarm/data";
   const fs::path backupFolder = "/home/u/Documents/Kavrel Poultry Farm/Backups";
 };
