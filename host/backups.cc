@@ -17,6 +17,8 @@ constexpr std::int64_t kKeepAll = kDay;
 constexpr std::int64_t kKeepDaily = 30 * kDay;
 constexpr std::int64_t kKeepMonthly = 365 * kDay;
 constexpr std::uint64_t kSizeFactor = 20;
+constexpr std::size_t kKeepNewest = 20;  // at most kSizeFactor, so that the size bound can hold
+constexpr std::size_t kMostRemovedAtOnce = 3;
 constexpr unsigned kFolderMode = 0700;
 constexpr std::string_view kPrefix = "farm-";
 constexpr std::string_view kSuffix = ".json";
@@ -94,17 +96,25 @@ std::vector<std::string> backupsToRemove(const std::vector<FileEntry>& files, co
     if (auto t = parseBackupName(f.name)) copies.push_back({f.name, f.bytes, *t, minutesOf(*t)});
   std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) { return a.at > b.at; });
 
+  // Ages come from the wall clock, which may be wrong by years. So the copies dated after it (made
+  // before the clock was set back) and the newest ones up to it stay whatever their age; they come
+  // first in `copies`.
   std::int64_t current = minutesOf(now);
+  std::size_t ahead = std::ranges::count_if(copies, [&](const Copy& c) { return c.at > current; });
+  std::size_t untouchable = std::min(copies.size(), ahead + kKeepNewest);
+
   std::set<std::pair<int, int>> monthsSeen;
   std::set<std::int64_t> daysSeen;
-  std::vector<const Copy*> kept;  // newest first
+  std::vector<const Copy*> kept;  // newest first, the untouchable ones at its head
   std::vector<std::string> removed;
-  for (const Copy& c : copies) {
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    const Copy& c = copies[i];
     std::int64_t age = current - c.at;
     bool newestOfDay = daysSeen.insert(c.at / kDay).second;
     bool newestOfMonth = monthsSeen.insert({c.time.year, c.time.month}).second;
-    bool keep = age < kKeepAll || (newestOfDay && age < kKeepDaily) || (newestOfMonth && age < kKeepMonthly);
-    if (keep || kept.empty())
+    bool keep =
+        i < untouchable || age < kKeepAll || (newestOfDay && age < kKeepDaily) || (newestOfMonth && age < kKeepMonthly);
+    if (keep)
       kept.push_back(&c);
     else
       removed.push_back(c.name);
@@ -117,13 +127,16 @@ std::vector<std::string> backupsToRemove(const std::vector<FileEntry>& files, co
     largest = std::max(largest, c->bytes);
     total += c->bytes;
   }
-  while (kept.size() > 1 && total > kSizeFactor * largest) {
+  while (kept.size() > untouchable && total > kSizeFactor * largest) {
     total -= kept.back()->bytes;
     removed.push_back(kept.back()->name);
     kept.pop_back();
   }
 
-  std::sort(removed.begin(), removed.end());  // the names sort by time
+  // The oldest go first (the names sort by time), and only a few at once: a clock that jumps takes a
+  // save after save to thin the folder, time enough for the user to see the clock and set it right.
+  std::sort(removed.begin(), removed.end());
+  if (removed.size() > kMostRemovedAtOnce) removed.resize(kMostRemovedAtOnce);
   return removed;
 }
 

@@ -19,7 +19,8 @@ namespace kavrel {
 // in the Documents folder. A save that arrives when the newest copy is an hour old or more first keeps
 // the document it replaces as farm-YYYY-MM-DD-HHMM.json (local time, so the names sort by time). The
 // folder keeps every copy of the last 24 hours, the newest of each day for 30 days and the newest of each
-// month for a year, and never grows past 20 times the largest copy it keeps.
+// month for a year, and never grows past 20 times the largest copy it keeps. Whatever the clock says, the
+// 20 newest copies and those dated after the clock stay, and one save removes at most 3 copies.
 
 // Minutes since a fixed day, counted on the wall clock: they order and subtract local times.
 std::int64_t minutesOf(const LocalTime& t);
@@ -34,8 +35,8 @@ std::optional<LocalTime> parseBackupName(std::string_view name);
 // times, which a sync or copy program may rewrite.
 bool backupDue(const std::vector<std::string>& names, const LocalTime& now);
 
-// The copies among `files` that the folder no longer keeps at `now`, oldest first. Files that are not
-// copies are never chosen, nor is the newest copy.
+// The copies among `files` that the folder no longer keeps at `now`, oldest first, 3 at most. Files that
+// are not copies are never chosen, nor are the 20 newest copies up to `now` or any copy dated after it.
 std::vector<std::string> backupsToRemove(const std::vector<FileEntry>& files, const LocalTime& now);
 
 // The backup folder inside the Documents folder (documentsFolder).

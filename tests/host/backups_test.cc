@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -27,6 +28,13 @@ LocalTime plus(const LocalTime& t, std::int64_t minutes) {
   int year = static_cast<int>(yoe + era * 400 + (month <= 2));
   int ofDay = static_cast<int>(m % (24 * 60));
   return {year, month, day, ofDay / 60, ofDay % 60};
+}
+
+// Hourly copies of `bytes` each, the newest at `newest`: what a farmer who saved all day leaves.
+std::vector<FileEntry> hourly(int count, LocalTime newest, std::uint64_t bytes = 1000) {
+  std::vector<FileEntry> files;
+  for (int i = count - 1; i >= 0; --i) files.push_back({backupName(plus(newest, -60 * i)), bytes});
+  return files;  // oldest first
 }
 
 TEST(BackupName, OnlyItsOwnNamesAreCopies) {
@@ -60,6 +68,8 @@ TEST(BackupDue, AnHourAfterTheNewestCopy) {
   for (const Case& c : kCases) EXPECT_EQ(c.due, backupDue(c.names, c.now)) << c.name;
 }
 
+// The schedule, once the folder has settled: each save removes a few of the copies that are due to go,
+// the oldest first. The copies are given no size, so only their ages decide here.
 TEST(BackupRetention, KeepsTheLastDayThenOnePerDayThenOnePerMonth) {
   const std::vector<std::pair<std::string, bool>> kFolder = {
       {"farm-2026-06-15-1100.json", true},   // an hour old
@@ -77,14 +87,23 @@ TEST(BackupRetention, KeepsTheLastDayThenOnePerDayThenOnePerMonth) {
       {"notes.txt", true},                   // the user's own file
       {"farm-2026-06-15-1150.json.tmp", true},
   };
-  std::vector<FileEntry> files;
+  const LocalTime now{2026, 6, 15, 12, 0};
+  std::vector<FileEntry> files = hourly(20, {2026, 6, 15, 10, 0}, 0);  // the rest of the last day
   std::vector<std::string> gone;
   for (const auto& [name, kept] : kFolder) {
-    files.push_back({name, 1000});
+    files.push_back({name, 0});
     if (!kept) gone.push_back(name);
   }
   std::sort(gone.begin(), gone.end());
-  EXPECT_EQ(gone, backupsToRemove(files, {2026, 6, 15, 12, 0}));
+
+  std::vector<std::string> first = backupsToRemove(files, now);
+  EXPECT_EQ(std::vector<std::string>(gone.begin(), gone.begin() + 3), first);
+  std::vector<std::string> removed;
+  for (std::vector<std::string> batch = first; !batch.empty(); batch = backupsToRemove(files, now)) {
+    removed.insert(removed.end(), batch.begin(), batch.end());
+    std::erase_if(files, [&](const FileEntry& f) { return std::ranges::count(batch, f.name) > 0; });
+  }
+  EXPECT_EQ(gone, removed);
 }
 
 // A farmer who saves all day, every day, for 400 days: the folder settles to the schedule. The copies
@@ -151,6 +170,40 @@ TEST(BackupRetention, TheFolderStaysUnderTwentyTimesTheLargestCopy) {
   }
 }
 
+// A clock far off (a flat battery, a hand-set date) thins the folder a few copies at a time and never
+// touches its newest copies, nor copies dated after the clock.
+TEST(BackupRetention, AWrongClockThinsTheFolderAFewCopiesAtATime) {
+  const LocalTime newest{2026, 6, 15, 12, 0};
+  const std::vector<FileEntry> history = hourly(40, newest);  // oldest first
+  const std::vector<std::string> threeOldest = {history[0].name, history[1].name, history[2].name};
+  std::vector<FileEntry> setBack = history;  // the clock went back to 2000 and a copy was made then
+  setBack.push_back({"farm-2000-01-01-0000.json", 1000});
+  std::vector<FileEntry> setBackTwice = setBack;  // ... and again, an hour later, the folder over its size
+  setBackTwice.push_back({"farm-2000-01-01-0100.json", 1000});
+  std::vector<FileEntry> setBackADay = history;  // a day of copies made then: over the size, they go first
+  const std::vector<FileEntry> madeThen = hourly(25, {2000, 1, 2, 0, 0});
+  setBackADay.insert(setBackADay.end(), madeThen.begin(), madeThen.end());
+  struct Case {
+    std::string_view name;
+    std::vector<FileEntry> files;
+    LocalTime now;
+    std::vector<std::string> removed;
+  };
+  const Case kCases[] = {
+      {"a year ahead", history, {2027, 6, 15, 12, 0}, threeOldest},
+      {"forty days ahead", history, {2026, 7, 25, 12, 0}, threeOldest},
+      {"ten years ahead", history, {2036, 6, 15, 12, 0}, threeOldest},
+      {"a year back", history, {2025, 6, 15, 12, 0}, {}},
+      {"back to 2000, the copy made then stays", setBack, {2000, 1, 1, 0, 0}, {}},
+      {"back to 2000, the copies made then stay", setBackTwice, {2000, 1, 1, 1, 0}, {}},
+      {"back to 2000 for a day",
+       setBackADay,
+       {2000, 1, 2, 0, 0},
+       {madeThen[0].name, madeThen[1].name, madeThen[2].name}},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(c.removed, backupsToRemove(c.files, c.now)) << c.name;
+}
+
 // A Linux user whose farm is saved through the keeper, with a clock the test moves.
 struct Farm {
   Farm() {
@@ -197,6 +250,39 @@ TEST(BackupKeeper, KeepsTheReplacedDocumentAtMostHourly) {
   EXPECT_FALSE(farm.os.exists(farm.pending));
   EXPECT_EQ(0700u, farm.os.modes.at(farm.folder));
   EXPECT_TRUE(farm.os.flushed.contains(farm.folder / "farm-2026-06-15-0905.json"));
+}
+
+// The clock jumps a year ahead, back, and ahead again, one save at each: every copy made holds the
+// farm its save replaced, the farm holds the last save, and the history loses a few of its oldest at most.
+TEST(BackupKeeper, AClockThatJumpsLosesNothingOfTheFarm) {
+  Farm farm;
+  const std::vector<FileEntry> history = hourly(40, {2026, 6, 15, 11, 0});
+  for (const FileEntry& f : history) farm.os.addFile(farm.folder / f.name, "{\"copy\":\"" + f.name + "\"}");
+  farm.os.addFile(farm.state, R"({"v":0})");
+  struct Step {
+    LocalTime clock;
+    std::string_view copy;  // the copy this save makes, of the farm it replaces
+  };
+  const Step kSteps[] = {
+      {{2027, 6, 15, 12, 0}, "farm-2027-06-15-1200.json"},
+      {{2026, 6, 15, 13, 0}, "farm-2026-06-15-1300.json"},
+      {{2027, 6, 15, 14, 0}, "farm-2027-06-15-1400.json"},
+  };
+  int v = 0;
+  std::map<std::string, std::string> made;
+  for (const Step& step : kSteps) {
+    farm.os.clock = step.clock;
+    ASSERT_TRUE(farm.save("{\"v\":" + std::to_string(++v) + "}").isOk());
+    made[std::string(step.copy)] = "{\"v\":" + std::to_string(v - 1) + "}";
+    std::map<std::string, std::string> found = farm.backups();
+    for (const auto& [name, bytes] : made) EXPECT_EQ(bytes, found[name]) << name;
+    std::size_t lost = 0;
+    while (lost < history.size() && !found.contains(history[lost].name)) ++lost;
+    EXPECT_LE(lost, 3u * v) << "after the save at " << backupName(step.clock);
+    for (std::size_t i = lost; i < history.size(); ++i)  // only the oldest went
+      EXPECT_TRUE(found.contains(history[i].name)) << history[i].name;
+  }
+  EXPECT_EQ(R"({"v":3})", farm.os.file(farm.state));
 }
 
 TEST(BackupKeeper, AFailedCopyLeavesTheSaveAndIsTriedAgain) {

@@ -1,6 +1,7 @@
 // Automatic backups with the real executables: saves over two hours of a set clock leave the expected
-// copies in the Documents folder, and a copy brings back the farm that a demo reset replaced. Both hosts
-// (the Windows one under Wine) run under libfaketime, their wall clock set from a file the test rewrites.
+// copies in the Documents folder, a copy brings back the farm that a demo reset replaced, and a clock that
+// jumps a year and back thins the copies only a few at a time. Both hosts (the Windows one under Wine) run
+// under libfaketime, their wall clock set from a file the test rewrites.
 // Run inside tools/in-private-net: the fixed port belongs to this run alone.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -129,6 +130,39 @@ describe('Linux host', { skip: existsSync(FAKETIME) ? false : 'libfaketime is no
 
     await save('/api/state', copy); // what Restore sends
     assert.deepEqual(JSON.parse((await request({ path: '/api/state' })).body), mine);
+  });
+
+  test('a clock a year ahead, back and ahead again loses nothing of the farm', async () => {
+    // Forty hourly copies of an earlier history, the newest at 8:00 on the day of the tests above.
+    const history = Array.from({ length: 40 }, (_, i) => {
+      const t = new Date(Date.UTC(2026, 5, 15, 8 - 39 + i));
+      const pad = (n) => String(n).padStart(2, '0');
+      return `farm-${t.getUTCFullYear()}-${pad(t.getUTCMonth() + 1)}-${pad(t.getUTCDate())}-${pad(t.getUTCHours())}00.json`;
+    });
+    mkdirSync(backups, { recursive: true });
+    for (const name of history) writeFileSync(join(backups, name), JSON.stringify({ copy: name }));
+    const steps = [
+      ['2027-06-15 15:00:00', 'farm-2027-06-15-1500.json'],
+      ['2026-06-15 16:00:00', 'farm-2026-06-15-1600.json'],
+      ['2027-06-15 17:00:00', 'farm-2027-06-15-1700.json'],
+    ];
+    setClock('2026-06-15 08:30:00'); // within the hour of the newest: no copy
+    let before = '{"v":"the farm"}';
+    await save('/api/state', before);
+    await waitFor(() => !listing(dataDir).includes('state.json.prev'), 'the host to look at the copies');
+    for (const [i, [when, copy]] of steps.entries()) {
+      setClock(when);
+      const doc = JSON.stringify({ v: when });
+      await save('/api/state', doc);
+      assert.equal(await copyText(backups, dataDir, copy), before, `the copy made at ${when}`);
+      before = doc;
+      const left = listing(backups);
+      const lost = history.filter((name) => !left.includes(name));
+      assert.ok(lost.length <= 3 * (i + 1), `at ${when} the history lost ${lost.length} copies`);
+      assert.deepEqual(lost, history.slice(0, lost.length), `at ${when} only the oldest went`);
+      for (const [, made] of steps.slice(0, i + 1)) assert.ok(left.includes(made), `${made} kept at ${when}`);
+    }
+    assert.equal(String((await request({ path: '/api/state' })).body), before);
   });
 });
 
