@@ -6,23 +6,27 @@ import writeXlsxFile from 'write-excel-file/universal';
 import { COLLECTIONS } from './logic/document.js';
 import { workbookSheets } from './logic/workbook.js';
 
+/** The worker's own scope: what it is sent, and where it answers. */
+const worker = /** @type {{postMessage(msg: unknown): void, onmessage: unknown}} */ (/** @type {unknown} */ (self));
+
+/** @type {any} the farm as it arrives, list by list */
 let doc = {};
 
 async function finish({ day, printed }) {
-  const sheets = workbookSheets(doc, day, printed, (done, all) => self.postMessage({ type: 'progress', done, all }));
+  const sheets = workbookSheets(doc, day, printed, (done, all) => worker.postMessage({ type: 'progress', done, all }));
   doc = {};
   return writeXlsxFile(sheets).toBlob();
 }
 
-self.onmessage = async ({ data: msg }) => {
+worker.onmessage = async ({ data: msg }) => {
   try {
     if (msg.type === 'settings') {
       doc = { version: 1, settings: msg.settings };
       for (const key of COLLECTIONS) doc[key] = [];
     } else if (msg.type === 'records') doc[msg.key].push(...msg.records);
-    else if (msg.type === 'end') self.postMessage({ type: 'done', blob: await finish(msg) });
+    else if (msg.type === 'end') worker.postMessage({ type: 'done', blob: await finish(msg) });
   } catch (e) {
     doc = {};
-    self.postMessage({ type: 'error', message: String(e?.message ?? e) });
+    worker.postMessage({ type: 'error', message: String(e?.message ?? e) });
   }
 };

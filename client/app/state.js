@@ -38,14 +38,14 @@ export function farmChanged(key) {
 // In the window each block and run of records' JSON is kept as a Blob: the body of a save is then a Blob of
 // Blobs, which the browser puts together without copying, and the bytes stay out of the script's heap.
 const body = new DocumentBody(
-  typeof Blob === 'undefined' ? undefined : (parts) => new Blob(parts, { type: 'application/json' }),
+  typeof Blob === 'undefined' ? undefined : (parts) => new Blob(/** @type {BlobPart[]} */ (parts), { type: 'application/json' }),
 );
 
 /**
  * The document's compact JSON as pieces, in key order (text, or Blobs in the window): joined, exactly
  * JSON.stringify(state).
  */
-export const savePieces = () => body.pieces(state);
+export const savePieces = () => /** @type {BlobPart[]} */ (body.pieces(state));
 
 /** Makes the save's pieces of lists no save has seen, while `more()` says there is time; true once all are made. */
 export const makeSaveAhead = (more) => body.makeAhead(state, more);

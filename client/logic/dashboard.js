@@ -85,12 +85,12 @@ export function runningBatches(doc, day = today(), fig = farmFigures(doc)) {
 export function dashboardAlerts(doc, day = today(), fig = farmFigures(doc)) {
   const feeds = doc.feeds
     .filter((f) => fig.isFeedLow(f))
-    .map((f) => ({ kind: 'feed', name: f.name, stock: fig.feedStock(f.id) }));
+    .map((f) => ({ kind: /** @type {const} */ ('feed'), name: f.name, stock: fig.feedStock(f.id) }));
   const medicines = doc.medicines
     .filter((m) => fig.isMedicineLow(m))
-    .map((m) => ({ kind: 'medicine', name: m.name, stock: fig.medicineStock(m.id), unit: m.unit }));
+    .map((m) => ({ kind: /** @type {const} */ ('medicine'), name: m.name, stock: fig.medicineStock(m.id), unit: m.unit }));
   const deaths = fig.deathsOn(day);
-  const mortality = deaths >= num(doc.settings.mortalityAlert) ? [{ kind: 'mortality', deaths }] : [];
+  const mortality = deaths >= num(doc.settings.mortalityAlert) ? [{ kind: /** @type {const} */ ('mortality'), deaths }] : [];
   return [...feeds, ...medicines, ...mortality];
 }
 

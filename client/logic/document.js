@@ -178,6 +178,10 @@ export const EXPENSE_CATEGORIES = Object.freeze([
   'অন্যান্য',
 ]);
 
+/**
+ * @param {unknown} v
+ * @returns {v is Record<string, any>}
+ */
 const isPlainObject = (v) => typeof v === 'object' && v !== null && !Array.isArray(v);
 
 /**
@@ -196,7 +200,7 @@ export function normalize(doc) {
   for (const key of COLLECTIONS) {
     if (!Array.isArray(doc[key])) doc[key] = [];
   }
-  return doc;
+  return /** @type {FarmDoc} */ (doc);
 }
 
 /**

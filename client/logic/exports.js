@@ -364,7 +364,7 @@ export const SUMMARY_SHEET = 'সারাংশ';
  * [label, value, kind]; a line of null is left empty.
  * @param {Partial<import('./document.js').Settings>} settings
  * @param {string} day  the date it is made, YYYY-MM-DD
- * @param {ReturnType<import('./reports.js').reportFigures>} f
+ * @param {ReturnType<typeof import('./reports.js').reportFigures>} f
  * @returns {([string, unknown, Kind]|null)[]}
  */
 export function summaryLines(settings, day, f) {

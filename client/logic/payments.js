@@ -21,9 +21,11 @@ export const partyKey = (type, partyId) => `${type}:${partyId}`;
  * @returns {[string, string][]}
  */
 export function partyChoices(doc) {
+  /** @type {(value: string, label: string) => [string, string]} */
+  const choice = (value, label) => [value, label];
   return [
-    ...doc.customers.map((c) => [partyKey(PAYMENT_FROM_CUSTOMER, c.id), `ক্রেতা থেকে আদায়: ${c.name}`]),
-    ...doc.suppliers.map((s) => [partyKey(PAYMENT_TO_SUPPLIER, s.id), `সাপ্লায়ারকে পরিশোধ: ${s.name}`]),
+    ...doc.customers.map((c) => choice(partyKey(PAYMENT_FROM_CUSTOMER, c.id), `ক্রেতা থেকে আদায়: ${c.name}`)),
+    ...doc.suppliers.map((s) => choice(partyKey(PAYMENT_TO_SUPPLIER, s.id), `সাপ্লায়ারকে পরিশোধ: ${s.name}`)),
   ];
 }
 

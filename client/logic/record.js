@@ -15,6 +15,7 @@ export const NUMBER = Symbol('number');
  * @param {object|undefined} start
  * @param {{get(name: string): unknown}} form  the form's values by field name
  * @param {Record<string, unknown>} fields
+ * @returns {any}  the record; the caller names its type
  */
 export function fromForm(start, form, fields) {
   const rec = { ...start };
@@ -36,8 +37,16 @@ export function fromForm(start, form, fields) {
  */
 export const find = (list, id) => list.find((r) => r.id === id);
 
-/** The copy of a batch's number that a record keeps beside its batchId; empty when there is no such batch. */
+/**
+ * The copy of a batch's number that a record keeps beside its batchId; empty when there is no such batch.
+ * @param {{batches: {id: string, batchNo: string}[]}} doc
+ * @param {string} batchId
+ */
 export const batchNo = (doc, batchId) => find(doc.batches, batchId)?.batchNo ?? '';
 
-/** The copy of a record's name kept beside a reference to it; empty when there is no such record. */
+/**
+ * The copy of a record's name kept beside a reference to it; empty when there is no such record.
+ * @param {{id: string, name: string}[]} list
+ * @param {string} id
+ */
 export const nameOf = (list, id) => find(list, id)?.name ?? '';

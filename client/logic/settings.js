@@ -43,7 +43,7 @@ export const LOGO_QUALITY = 0.88;
  * @returns {{file: File|null, logo: string}}
  */
 export function logoChoice(stored, form) {
-  const picked = form.get(LOGO_FILE);
+  const picked = /** @type {any} */ (form.get(LOGO_FILE));
   const chosen = picked && typeof picked === 'object' && (picked.size > 0 || picked.name);
   return { file: chosen ? picked : null, logo: form.get(RESET_LOGO) ? '' : String(stored ?? '') };
 }
@@ -76,7 +76,8 @@ export function settingsRecord(stored, form, logo) {
  * @returns {T}
  */
 export function emptyFarm(doc) {
-  const next = { ...doc, settings: { ...(doc.settings ?? {}) } };
+  /** @type {Record<string, any>} */
+  const next = { ...doc, settings: { ...(/** @type {object} */ (doc.settings) ?? {}) } };
   for (const key of COLLECTIONS) next[key] = [];
-  return next;
+  return /** @type {T} */ (next);
 }

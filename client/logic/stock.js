@@ -16,7 +16,7 @@ import { NUMBER, TEXT, batchNo, find, fromForm, nameOf } from './record.js';
  * @property {'feedUsage'|'treatments'} uses          the records that draw from the stock
  * @property {string} itemId                           field of a purchase or use that refers to the item
  * @property {string} itemName                         field beside it keeping a copy of the item's name
- * @property {string[]} useTexts                       text fields of a use after its quantity
+ * @property {readonly string[]} useTexts                       text fields of a use after its quantity
  * @property {(fig: FarmFigures, id: string) => number} stock  an item's stock now
  * @property {string} short                            why a use larger than the stock is refused
  */
@@ -107,7 +107,7 @@ export function useDefaults(doc, store, day = today()) {
  * Whether the stock allows it is `useFits`.
  * @param {FarmDoc} doc
  * @param {Store} store
- * @param {object|undefined} old  the stored use when editing
+ * @param {Record<string, any>|undefined} old  the stored use when editing
  * @param {{get(name: string): unknown}} form
  * @param {string} id
  */
@@ -130,12 +130,12 @@ export function useRecord(doc, store, old, form, id) {
  * and was never drawn from, so with no items only a quantity of 0 or less fits.
  * @param {FarmDoc} doc
  * @param {Store} store
- * @param {object|undefined} old  the stored use when editing
+ * @param {Record<string, any>|undefined} old  the stored use when editing
  * @param {string} itemId
  * @param {FarmFigures} [fig]  the figures of doc as it was before this save
  */
 export function available(doc, store, old, itemId, fig = farmFigures(doc)) {
-  const drawnHere = old !== undefined && old[store.itemId] === itemId && find(doc[store.items], itemId);
+  const drawnHere = old !== undefined && old[store.itemId] === itemId && find(/** @type {{id: string}[]} */ (doc[store.items]), itemId);
   return store.stock(fig, itemId) + (drawnHere ? num(old.quantity) : 0);
 }
 
@@ -143,8 +143,8 @@ export function available(doc, store, old, itemId, fig = farmFigures(doc)) {
  * Whether the use `rec` fits the stock of its item; taking all that is left is allowed.
  * @param {FarmDoc} doc
  * @param {Store} store
- * @param {object|undefined} old  the stored use when editing
- * @param {object} rec  the use about to be stored
+ * @param {Record<string, any>|undefined} old  the stored use when editing
+ * @param {Record<string, any>} rec  the use about to be stored
  * @param {FarmFigures} [fig]  the figures of doc as it was before this save
  */
 export function useFits(doc, store, old, rec, fig = farmFigures(doc)) {
@@ -154,9 +154,9 @@ export function useFits(doc, store, old, rec, fig = farmFigures(doc)) {
 /**
  * The lines of a recent list: the first RECENT records of `list` (the newest, as new records go to the
  * front), each as its id and the plain texts `line` makes of it. Older records are never looked at.
- * @template T
+ * @template {{id: string}} T
  * @param {T[]} list
- * @param {(r: T) => {left: unknown[], right: string}} line
+ * @param {(r: T & Record<string, any>) => {left: unknown[], right: string}} line
  */
 export function recentLines(list, line) {
   return list.slice(0, RECENT).map((r) => ({ id: r.id, ...line(r) }));

@@ -5,6 +5,13 @@ import { farmFigures } from './derived.js';
 import { batchPerformance, reportFigures } from './reports.js';
 import { BATCH_TABLE, LISTS, SUMMARY_SHEET, listHeader, listKinds, listValues, summaryLines } from './exports.js';
 
+/**
+ * A cell as the spreadsheet writer takes it: its type (String, Number or Date), its value, and its number format
+ * or weight where it has one.
+ * @typedef {{type: StringConstructor|NumberConstructor|DateConstructor, value: any, format?: string, fontWeight?: 'bold'}} Cell
+ */
+/** @typedef {import('./exports.js').Kind} Kind */
+
 /** Number formats by kind of value: money with two decimals, counts with none. */
 export const FORMATS = Object.freeze({ money: '#,##0.00', count: '#,##0', rate: '0.00', date: 'yyyy-mm-dd' });
 
@@ -24,7 +31,8 @@ export function dateOf(v) {
  * One cell: a number of a numeric column as a number, a real date of a date column as a date, anything else
  * as text (a text starting with "=" stays text, never a formula); nothing for a missing or empty value.
  * @param {unknown} v
- * @param {import('./exports.js').Kind} kind
+ * @param {Kind} kind
+ * @returns {Cell|null}
  */
 export function cellOf(v, kind) {
   if (v === undefined || v === null || v === '') return null;
@@ -38,6 +46,7 @@ export function cellOf(v, kind) {
   return { type: String, value: String(v) };
 }
 
+/** @type {(text: unknown) => Cell} */
 export const headerCell = (text) => ({ type: String, value: String(text), fontWeight: 'bold' });
 
 // Bengali vowel signs, the virama and the other marks written on a letter take no room of their own.
@@ -68,7 +77,7 @@ function shownWidth(cell) {
 /**
  * Widths of the columns, in characters, for a sheet's rows of cells (the header row among them): the widest
  * cell of each column with a little room, within bounds, so a long note does not make a column a screen wide.
- * @param {({type: unknown, value: unknown}|null)[][]} rows
+ * @param {(Cell|null)[][]} rows
  */
 export function columnWidths(rows) {
   const widths = [];
@@ -93,15 +102,17 @@ export function columnWidths(rows) {
 export function workbookSheets(doc, day, printed, onSheet = () => {}) {
   const fig = farmFigures(doc);
   const pair = (label, value, kind) => [headerCell(label), cellOf(value, kind)];
+  /** @type {(Cell|null)[][]} */
   const summary = summaryLines(doc.settings, printed, reportFigures(doc, fig)).map((l) => (l ? pair(...l) : []));
   summary.push([], [headerCell(BATCH_TABLE.title)], BATCH_TABLE.headers.map(headerCell));
   for (const r of batchPerformance(doc, day, fig)) {
-    summary.push(BATCH_TABLE.values(r).map((v, j) => cellOf(v, BATCH_TABLE.kinds[j])));
+    summary.push(BATCH_TABLE.values(r).map((v, j) => cellOf(v, /** @type {Kind} */ (BATCH_TABLE.kinds[j]))));
   }
   const sheets = [{ sheet: SUMMARY_SHEET, data: summary, columns: columnWidths(summary) }];
   onSheet(1, LISTS.length + 1);
   for (const list of LISTS) {
     const kinds = listKinds(list);
+    /** @type {(Cell|null)[][]} */
     const data = [listHeader(list).map(headerCell)];
     for (const values of listValues(list, list.rows(doc, fig, day), doc[list.key])) {
       data.push(values.map((v, j) => cellOf(v, kinds[j])));

@@ -95,7 +95,7 @@ const FAILED = 'Excel ফাইল তৈরি করা যায়নি';
 let progress = null;
 
 function showProgress() {
-  const btn = document.getElementById('exportWorkbook');
+  const btn = /** @type {HTMLButtonElement|null} */ (document.getElementById('exportWorkbook'));
   if (!btn) return;
   btn.disabled = progress !== null;
   btn.textContent = progress === null ? 'Excel' : `${BUILDING} ${progress}%`;

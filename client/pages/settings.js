@@ -20,6 +20,10 @@ const RESET_QUESTION = 'সব Local data মুছে ডেমো ডেটা
 const EMPTY_QUESTION = 'সব রেকর্ড মুছে খালি ফার্ম শুরু করবেন? ফার্মের নাম, মালিক, যোগাযোগ, লোগো ও সতর্কতা সীমা থাকবে।';
 const UNREADABLE_LOGO = 'লোগো ফাইল পড়া যায়নি';
 
+/**
+ * @param {{key: string, label: string, kind: string, full?: boolean}} f
+ * @param {Record<string, any>} settings
+ */
 function settingField({ key, label, kind, full }, settings) {
   const cls = full ? 'full' : undefined;
   if (kind === 'textarea') return textareaField(label, key, settings[key] ?? '', 'full');

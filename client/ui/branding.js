@@ -10,6 +10,7 @@ const GATE_PICTURE = 'login-poultry.webp';
 /**
  * The logo to show: a data URL as it is, anything else resolved against the page's address. It is only ever a
  * picture's source, where a script's address does not run.
+ * @param {Partial<import('../logic/document.js').Settings>} [settings]
  */
 export function resolvedLogo(settings = state.settings) {
   const logo = String(settings?.logo ?? '').trim();
@@ -28,7 +29,7 @@ function setText(id, text) {
 }
 
 function setSrc(id, src) {
-  const el = document.getElementById(id);
+  const el = /** @type {HTMLImageElement|null} */ (document.getElementById(id));
   if (el) el.src = src;
 }
 
@@ -37,6 +38,7 @@ function setSrc(id, src) {
  * after a restore or another window's save, and after the settings page saves.
  */
 export function applySettings() {
+  /** @type {Partial<import('../logic/document.js').Settings>} */
   const s = state.settings ?? {};
   const tagline = s.tagline || DEFAULT_TAGLINE;
   setText('brandName', s.businessName ?? '');

@@ -184,7 +184,7 @@ export function fileToDataURL(file, max = 720, quality = 0.88) {
     const reader = new FileReader();
     reader.onerror = () => reject(reader.error || new Error('ফাইল পড়া যায়নি'));
     reader.onload = () => {
-      const original = reader.result;
+      const original = /** @type {string} */ (reader.result); // read as a data URL
       const img = new Image();
       img.onerror = () => resolve(original); // not a picture the browser can decode: keep it as it is
       img.onload = () => {

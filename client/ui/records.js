@@ -26,7 +26,7 @@ const ACTIONS_HEAD = 'অ্যাকশন';
  * @param {T[]} records  one row each, in this order
  * @param {object} [options]
  * @param {string} [options.style]  inline style of the table's frame
- * @param {(r: T) => object} [options.row]  a record's row, as the columns read it: made as the row is drawn, so a
+ * @param {(r: T) => any} [options.row]  a record's row, as the columns read it: made as the row is drawn, so a
  *   page change makes the rows of its first screen only
  */
 export function columnTable(id, columns, records, { style, row = (r) => r } = {}) {
@@ -57,9 +57,9 @@ function formRecord(key, id) {
  * @param {string} key  the collection
  * @param {object} page
  * @param {[string, string]} page.titles  the dialog's title for a new record and for an edit
- * @param {() => object} page.start  what a new record's form starts from
- * @param {(start: object) => string[]} page.fields  the form's fields as markup, in order
- * @param {(old: object|undefined, form: FormData, id: string) => object|Promise<object>} page.record
+ * @param {() => any} page.start  what a new record's form starts from
+ * @param {(start: any) => string[]} page.fields  the form's fields as markup, in order
+ * @param {(old: any, form: FormData, id: string) => object|Promise<object>} page.record
  *   the record the save stores, from the stored one (none for a new record) and the form; throws a Bengali
  *   message to refuse the save
  * @param {(r: {id: string}) => string} [page.buttons]  a row's buttons, when it has more than edit and delete

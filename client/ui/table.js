@@ -142,7 +142,7 @@ export function dataTable(id, headers, records, cells, frameStyle = '') {
         return html;
       },
       // The table as this drawing left it: one group of rows under its header.
-      holds: (table) => table.tBodies.length === 1 && table.rows.length === drawn + 1,
+      holds: (/** @type {HTMLTableElement} */ table) => table.tBodies.length === 1 && table.rows.length === drawn + 1,
       done: (table) => {
         const widths = columnsFor(id, head, widest.rows());
         if (widths !== columns) table.setAttribute('style', widths);
