@@ -147,7 +147,7 @@ function serialized() {
     return new Blob(savePieces(), { type: 'application/json' });
   } catch (e) {
     // Longer than the browser's longest string, which is far beyond what the host takes.
-    if (e instanceof RangeError && /string length/i.test(e.message)) throw new Error(TOO_LARGE);
+    if (e instanceof RangeError && /string length/i.test(e.message)) throw new Error(TOO_LARGE, { cause: e });
     throw e;
   }
 }

@@ -71,7 +71,6 @@ describe('a long list drawn in slices', () => {
       document.querySelector('#sidebar [data-page="expenses"]').click();
       const first = document.querySelectorAll('#expenseTable tbody tr').length;
       const busy = document.getElementById('expenseTable').getAttribute('aria-busy');
-      // eslint-disable-next-line no-new-func
       if (more) new Function(more)();
       return { first, busy };
     }, then);

@@ -127,14 +127,14 @@ describe('medicine page', () => {
     await storeAndReload(page, doc);
     await medicine.open();
     await medicine.edit('item', 'গামবোরো', { expiry: '2020-01-31', minStock: '1' });
-    let saved = await storedWhen(host, (d) => d.medicines[0].expiry === '2020-01-31');
+    const saved = await storedWhen(host, (d) => d.medicines[0].expiry === '2020-01-31');
     await dialogClosed(page);
     assert.deepEqual([saved.medicines[0].lot, saved.medicines[0].minStock, saved.medicines.length], ['L-77', 1, 3]);
     // Long expired, and shown like any other.
     assert.equal((await medicine.cardLines('গামবোরো'))[1], 'অন্যান্য · Exp ৩১ জানু, ২০২০');
 
     await medicine.remove('purchase', 'গামবোরো');
-    saved = await storedWhen(host, (d) => d.medicinePurchases.length === 2);
+    await storedWhen(host, (d) => d.medicinePurchases.length === 2);
     await medicine.line('purchase', 'গামবোরো').waitFor({ state: 'detached' });
     assert.equal((await medicine.cardLines('গামবোরো'))[2], '-৩ বোতল');
   });
