@@ -15,6 +15,9 @@ export KAVREL_BUILD_DIR="$PWD/build"
 export KAVREL_WINDOWS_HOST="$PWD/build-windows/KavrelPoultryFarm.exe"
 
 status=0
+# The client's JSDoc types (TypeScript's checkJs) and ESLint's recommended rules over every script.
+node_modules/.bin/tsc -p . || status=1
+node_modules/.bin/eslint . || status=1
 ctest --preset linux || status=1
 node --test tests/client/ tests/assets/ || status=1
 tools/in-private-net node --test --test-concurrency=1 tests/integration/ tests/browser/ || status=1
