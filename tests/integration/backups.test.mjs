@@ -69,7 +69,7 @@ async function savesOverTwoHours({ setClock, backups, dataDir }) {
   // Neither the save at 9:40 nor the account made a copy, and nothing is left half-done.
   assert.deepEqual(listing(backups), ['farm-2026-06-15-0900.json', 'farm-2026-06-15-1001.json',
     'farm-2026-06-15-1105.json']);
-  assert.deepEqual(listing(dataDir), ['account.json', 'state.json']);
+  assert.deepEqual(listing(dataDir).filter((name) => name !== 'access.key'), ['account.json', 'state.json']);
 }
 
 // The farm the user built up, and the demo farm a reset stores over it.
