@@ -97,5 +97,5 @@ async function resetToDemo() {
 // A farmer's own books: every record goes, the settings stay. The account and the signed-in state stay too.
 async function startEmptyFarm() {
   if (!confirm(EMPTY_QUESTION)) return;
-  await saveChange(() => setState(emptyFarm(state)), 'খালি ফার্ম শুরু হয়েছে', applySettings);
+  await saveChange(() => setState(emptyFarm(state)), 'খালি ফার্ম শুরু হয়েছে', applySettings);
 }

@@ -81,7 +81,7 @@ describe('starting an own farm', () => {
 
     await confirmClick(page, page.locator('#emptyFarmBtn'));
     const doc = await storedWhen(host, (d) => d.batches.length === 0);
-    assert.equal(await shell.toastSays('খালি ফার্ম শুরু হয়েছে'), false);
+    assert.equal(await shell.toastSays('খালি ফার্ম শুরু হয়েছে'), false);
     assert.deepEqual(doc, { ...emptyLists(), version: 1, settings: before.settings });
     assert.equal(await settings.input('owner').inputValue(), 'আব্দুল করিম');
     assert.equal(await page.locator('#brandName').textContent(), 'সবুজ খামার');
