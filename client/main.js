@@ -13,6 +13,7 @@ import {
 import { showVersion } from './shell/status.js';
 import { init } from './startup.js';
 import { closeModal } from './ui/framework.js';
+import { bindOverlays } from './ui/dialog.js';
 import { $ } from './ui/dom.js';
 
 $('#modalClose')?.addEventListener('click', closeModal);
@@ -23,6 +24,7 @@ $('#bnBtn')?.addEventListener('click', () => setLang('bn'));
 $('#enBtn')?.addEventListener('click', () => setLang('en'));
 showVersion();
 bindGate();
+bindOverlays();
 bindQuickButtons();
 bindContentClicks();
 bindLayoutChanges();

@@ -3,6 +3,7 @@ import { IS_DESKTOP } from '../app/state.js';
 import { api } from '../app/storage.js';
 import { makeAccount, checkPassword, registrationError } from '../logic/account.js';
 import { $, $$ } from '../ui/dom.js';
+import { syncInert } from '../ui/dialog.js';
 
 const ACCOUNT_KEY = 'kavrel_poultry_account_v1';
 const SESSION_KEY = 'kavrel_poultry_session_v1';
@@ -41,8 +42,22 @@ export async function saveAccount(account) {
 
 const sessionActive = () => sessionStorage.getItem(SESSION_KEY) === ACTIVE;
 
+// While the gate is up the window behind it is inert, so the focus has to be inside the gate: in the sign-in
+// form's password field when the number is there, else in the number field. Once the gate is gone, focus
+// that was in it goes to the page's entry in the navigation.
 function showGate(shown) {
-  $('#authGate')?.classList.toggle('hidden', !shown);
+  const gate = $('#authGate');
+  if (!gate) return;
+  const hadFocus = gate.contains(document.activeElement);
+  gate.classList.toggle('hidden', !shown);
+  syncInert();
+  if (shown) focusSignIn();
+  else if (hadFocus) $('#sidebar .navbtn.active')?.focus();
+}
+
+function focusSignIn() {
+  const mobile = $('#loginMobile');
+  (mobile?.value ? $('#loginPassword') : mobile)?.focus();
 }
 
 function setProfileName(name) {
@@ -83,7 +98,12 @@ async function onRegister(e) {
     return say('registerMessage', MSG.saveFailed);
   }
   say('registerMessage', MSG.registered, true);
-  setTimeout(() => $('[data-auth="login"]')?.click(), SWITCH_TO_LOGIN_MS);
+  setTimeout(() => {
+    $('[data-auth="login"]')?.click();
+    const login = $('#loginMobile');
+    if (login) login.value = mobile;
+    focusSignIn();
+  }, SWITCH_TO_LOGIN_MS);
 }
 
 async function onLogin(e) {
@@ -129,15 +149,19 @@ export function showInstalledBox() {
 }
 
 /**
- * Start-up: a stored account fills the sign-in form and the profile; an active session opens the gate. The
+ * Start-up: a stored account fills the sign-in form and the profile; an active session opens the gate, and a
+ * gate still up takes the focus unless the user has already put it somewhere. The
  * account is read after the window is drawn, so the user may already be in the number field: what they typed
  * stays, and the stored number goes only into an empty field they are not in.
  */
 export async function accountStep() {
   const account = await getAccount();
-  if (!account) return;
-  const mobile = $('#loginMobile');
-  if (mobile && !mobile.value && document.activeElement !== mobile) mobile.value = account.mobile ?? '';
-  setProfileName(account.name ?? '');
-  if (sessionActive()) showGate(false);
+  if (account) {
+    const mobile = $('#loginMobile');
+    if (mobile && !mobile.value && document.activeElement !== mobile) mobile.value = account.mobile ?? '';
+    setProfileName(account.name ?? '');
+    if (sessionActive()) showGate(false);
+  }
+  const focus = document.activeElement;
+  if (!$('#authGate')?.classList.contains('hidden') && (!focus || focus === document.body)) focusSignIn();
 }

@@ -6,6 +6,7 @@ import { state, removeRecord } from '../app/state.js';
 import { commit } from '../app/farm.js';
 import { NOT_SAVED } from '../app/storage.js';
 import { $ } from './dom.js';
+import { closeDialog, openDialog } from './dialog.js';
 
 // Draws the current page again after a save; the shell sets it at start-up (the shell sits above this module).
 let redraw = () => {};
@@ -154,7 +155,7 @@ export async function del(key, id, msg = 'এই তথ্য মুছবেন
 }
 
 export function closeModal() {
-  $('#modal')?.classList.add('hidden');
+  closeDialog();
 }
 
 /**
@@ -171,7 +172,7 @@ export function modal(title, body, onSubmit) {
     const values = new FormData(form);
     await saveChange(() => onSubmit(values), 'তথ্য সংরক্ষণ হয়েছে', closeModal);
   };
-  $('#modal').classList.remove('hidden');
+  openDialog();
 }
 
 /**
