@@ -3,18 +3,20 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "asset_bundle.h"
 #include "atomic_write.h"
 #include "file_io.h"
 #include "folders.h"
 #include "shortcuts.h"
+#include "uninstall_entry.h"
 
 namespace kavrel {
 namespace {
 
 enum class ShortcutKind {
-  kWindowsLinks,    // .lnk files made by PowerShell on the Desktop and in the Start menu
+  kWindowsLinks,    // Shell shortcuts (.lnk) on the Desktop and in the Start menu
   kDesktopEntries,  // freedesktop .desktop files on the Desktop and in the applications menu
 };
 
@@ -22,10 +24,11 @@ enum class ShortcutKind {
 struct DesktopStyle {
   std::string_view executableName;
   ShortcutKind shortcuts;
+  std::string_view shortcutExtension;
 };
 
-constexpr DesktopStyle kWindowsDesktop{"KavrelPoultryFarm.exe", ShortcutKind::kWindowsLinks};
-constexpr DesktopStyle kFreedesktop{"KavrelPoultryFarm", ShortcutKind::kDesktopEntries};
+constexpr DesktopStyle kWindowsDesktop{"KavrelPoultryFarm.exe", ShortcutKind::kWindowsLinks, ".lnk"};
+constexpr DesktopStyle kFreedesktop{"KavrelPoultryFarm", ShortcutKind::kDesktopEntries, ".desktop"};
 
 const DesktopStyle& desktopStyle(Platform::Kind kind) {
   return kind == Platform::Kind::kWindows ? kWindowsDesktop : kFreedesktop;
@@ -36,34 +39,55 @@ constexpr std::string_view kShortcutName = "Kavrel Poultry Farm";
 // The installed program stays startable by its owner and the desktop.
 constexpr Placement kProgramPlacement{0755};
 
-// Places the freedesktop entries: on the Desktop when that folder exists, and in the applications
-// menu, whose folder is made when missing. Both are executable, as desktops ask of a launcher.
+// The two folders that hold a shortcut: the user's Desktop and the program's place in the menu (the
+// Start menu's folder "Trevano" under the roaming application-data folder; the applications menu
+// elsewhere). A folder this system does not name is left out.
+struct ShortcutFolders {
+  std::optional<fs::path> desktop;
+  std::optional<fs::path> menu;
+};
+
+ShortcutFolders shortcutFolders(Platform& os) {
+  if (desktopStyle(os.kind()).shortcuts == ShortcutKind::kDesktopEntries) {
+    auto applications = xdgBaseFolder(os, "XDG_DATA_HOME", ".local/share");
+    if (applications) *applications /= "applications";
+    return {xdgUserFolder(os, "XDG_DESKTOP_DIR", "Desktop"), applications};
+  }
+  std::optional<fs::path> menu;
+  if (auto appData = os.env("APPDATA"); appData && pathFromUtf8(*appData).is_absolute())
+    menu = pathFromUtf8(*appData) / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "Trevano";
+  return {os.knownDesktopFolder(), menu};
+}
+
+std::string shortcutFileName(Platform& os) {
+  return std::string(kShortcutName) + std::string(desktopStyle(os.kind()).shortcutExtension);
+}
+
+// The folders to place shortcuts in now: the Desktop only when it exists (a shortcut never makes one),
+// the menu's folder made when missing.
+std::vector<fs::path> foldersToPlaceIn(Platform& os, unsigned menuMode) {
+  ShortcutFolders where = shortcutFolders(os);
+  std::vector<fs::path> out;
+  if (where.desktop && os.exists(*where.desktop)) out.push_back(*where.desktop);
+  if (where.menu && os.createFolders(*where.menu, menuMode).isOk()) out.push_back(*where.menu);
+  return out;
+}
+
+// Places the freedesktop entries. Both are executable, as desktops ask of a launcher.
 void writeDesktopEntries(Platform& os, const fs::path& installPath, const fs::path& icon) {
   std::string text =
       desktopEntryText(utf8FromPath(installPath), utf8FromPath(installPath.parent_path()), utf8FromPath(icon));
-  std::string fileName = std::string(kShortcutName) + ".desktop";
-
-  std::optional<fs::path> desktop = xdgUserFolder(os, "XDG_DESKTOP_DIR", "Desktop");
-  if (desktop && !os.exists(*desktop)) desktop.reset();
-  auto applications = xdgBaseFolder(os, "XDG_DATA_HOME", ".local/share");
-  if (applications) {
-    *applications /= "applications";
-    if (!os.createFolders(*applications, 0700).isOk()) applications.reset();
-  }
-
-  for (const auto& folder : {desktop, applications}) {
-    if (!folder) continue;
-    fs::path entry = *folder / fileName;
+  for (const fs::path& folder : foldersToPlaceIn(os, 0700)) {
+    fs::path entry = folder / shortcutFileName(os);
     if (atomicWrite(os, entry, text).isOk()) os.setMode(entry, 0755);
   }
 }
 
-void runShortcutScript(Platform& os, const fs::path& installPath, const fs::path& icon) {
-  std::string script = shortcutScript(utf8FromPath(installPath), utf8FromPath(icon));
-  // Waited for, so the shortcuts exist before the program is handed over; the outcome is not looked at.
-  // From the system folder by its full path: a powershell.exe beside a downloaded copy must never run.
-  fs::path powershell = os.systemFolder().value_or(fs::path()) / "WindowsPowerShell" / "v1.0" / "powershell.exe";
-  os.startProgram(powershell, {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script}, {}, true);
+// Saves the Shell shortcuts in this process through the Shell's own interface: no console window, and
+// nothing to wait for but the two files. No arguments; the install folder is the working folder.
+void saveShellLinks(Platform& os, const fs::path& installPath, const fs::path& icon) {
+  for (const fs::path& folder : foldersToPlaceIn(os, 0755))
+    os.createShellLink({folder / shortcutFileName(os), installPath, installPath.parent_path(), icon});
 }
 
 // The bundle file `name` written to `target`; a failure only means the shortcut shows no picture.
@@ -100,6 +124,7 @@ InstallResult installSelf(Platform& os) {
   if (Status s = atomicCopy(os, running, installPath, kProgramPlacement); !s.isOk()) return {{}, s};
 
   createShortcuts(os, installPath);
+  writeUninstallEntry(os, installPath);  // an update rewrites it; without it the program still runs
   return {installPath, Status::ok()};
 }
 
@@ -116,12 +141,20 @@ void createShortcuts(Platform& os, const fs::path& installPath) {
   fs::path icon = installIcon(os);
   switch (desktopStyle(os.kind()).shortcuts) {
     case ShortcutKind::kWindowsLinks:
-      runShortcutScript(os, installPath, icon);
+      saveShellLinks(os, installPath, icon);
       break;
     case ShortcutKind::kDesktopEntries:
       writeDesktopEntries(os, installPath, icon);
       break;
   }
+}
+
+std::vector<fs::path> shortcutFiles(Platform& os) {
+  ShortcutFolders where = shortcutFolders(os);
+  std::vector<fs::path> out;
+  for (const auto& folder : {where.desktop, where.menu})
+    if (folder) out.push_back(*folder / shortcutFileName(os));
+  return out;
 }
 
 void startInstalled(Platform& os, const fs::path& installPath) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/platform.h"
 #include "status.h"
@@ -14,8 +15,9 @@ struct InstallResult {
 };
 
 // Installs the running executable into localRoot() unless it already is the installed copy: copies it
-// there through a temporary file put in place by one rename, then writes the icon and the shortcuts. A
-// failure leaves the installed copy as it was, no temporary file and the shortcuts alone.
+// there through a temporary file put in place by one rename, then writes the icon, the shortcuts and the
+// uninstall entry. A failure leaves the installed copy as it was, no temporary file and the shortcuts
+// alone.
 InstallResult installSelf(Platform& os);
 
 // Starts the installed copy with the single argument "--run", in its own folder, without waiting.
@@ -26,8 +28,13 @@ void startInstalled(Platform& os, const fs::path& installPath);
 // icon, whether or not the write succeeded.
 fs::path installIcon(Platform& os);
 
-// Writes the icon and points a Desktop shortcut and a menu shortcut at `installPath`. Reports nothing:
-// a program without shortcuts still runs.
+// Writes the icon and points a Desktop shortcut and a menu shortcut at `installPath` (on Windows Shell
+// shortcuts, on the Desktop and in the Start menu's folder "Trevano"). Reports nothing: a program
+// without shortcuts still runs.
 void createShortcuts(Platform& os, const fs::path& installPath);
+
+// The files that createShortcuts places, whether or not they exist now: the Desktop's first, then the
+// menu's. A folder this system does not name gives none.
+std::vector<fs::path> shortcutFiles(Platform& os);
 
 }  // namespace kavrel

@@ -5,16 +5,8 @@
 
 namespace kavrel {
 
-// Texts that place the program's shortcuts. Pure functions of UTF-8 paths, so they are the same on
+// Texts that place the program's freedesktop shortcuts. Pure functions of UTF-8 paths, so they are the same on
 // every operating system and tested anywhere.
-
-// `text` with every single quote doubled, as a PowerShell single-quoted string needs it: the ASCII one
-// and the typographic ones (‘ ’ ‚ ‛), which PowerShell takes for quotes as well.
-std::string doubleSingleQuotes(std::string_view text);
-
-// The PowerShell script that creates "Kavrel Poultry Farm.lnk" on the Desktop and in the Start menu's
-// folder "Trevano", both aimed at `program` (no arguments, its folder as working folder) with `icon`.
-std::string shortcutScript(std::string_view program, std::string_view icon);
 
 // One argument of a Desktop entry's Exec key: double-quoted, with `"`, `` ` ``, `$` and `\` escaped and
 // `%` doubled, before the string escaping that every value gets.

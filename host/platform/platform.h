@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "../status.h"
@@ -29,6 +30,23 @@ struct LocalTime {
 struct FileEntry {
   std::string name;  // UTF-8
   std::uint64_t bytes = 0;
+};
+
+// A Shell shortcut: the file it is saved as and what it starts.
+struct ShellLink {
+  fs::path file;  // the ".lnk" file; one already there is replaced
+  fs::path target;
+  fs::path workingFolder;
+  fs::path icon;  // a file holding the icon; its first picture is shown
+};
+
+// One named value under a key of the user's registry: text (REG_SZ) or a number (REG_DWORD).
+struct RegistryValue {
+  using Data = std::variant<std::string, std::uint32_t>;
+  std::string name;
+  Data data;
+
+  bool operator==(const RegistryValue&) const = default;
 };
 
 // A file being written piece by piece. Closing it without flushAndClose() leaves what was written
@@ -113,6 +131,19 @@ class Platform {
   virtual Status linkFile(const fs::path& target, const fs::path& link) = 0;
   // Fills `out` from the operating system's source of secure random bytes.
   virtual Status randomBytes(std::span<char> out) = 0;
+
+  // The user's Desktop folder as the system names it (wherever it was redirected), or nothing when this
+  // OS keeps no such setting.
+  virtual std::optional<fs::path> knownDesktopFolder() = 0;
+  // Saves a Shell shortcut through the system's own shortcut interface; Status::invalid where the OS
+  // has none.
+  virtual Status createShellLink(const ShellLink& link) = 0;
+  // Sets `values` under `key`, a path below the current user's registry root (HKEY_CURRENT_USER),
+  // creating the key when missing; values of the key not named stay. A no-op where the OS has no registry.
+  virtual Status setUserRegistryValues(const std::string& key, const std::vector<RegistryValue>& values) = 0;
+  // Deletes `key` below the current user's registry root with all its values; a key that is not there
+  // is no failure. A no-op where the OS has no registry.
+  virtual Status deleteUserRegistryKey(const std::string& key) = 0;
 };
 
 // Paths from and to UTF-8 text. On Windows paths are UTF-16 and converted by hand, so Bengali

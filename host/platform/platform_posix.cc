@@ -314,6 +314,16 @@ class PosixPlatform : public Platform {
     }
     return Status::ok();
   }
+
+  std::optional<fs::path> knownDesktopFolder() override { return std::nullopt; }
+
+  Status createShellLink(const ShellLink& link) override {
+    return Status::invalid(link.file.string() + ": no Shell shortcuts here");
+  }
+
+  Status setUserRegistryValues(const std::string&, const std::vector<RegistryValue>&) override { return Status::ok(); }
+
+  Status deleteUserRegistryKey(const std::string&) override { return Status::ok(); }
 };
 
 }  // namespace

@@ -2,11 +2,15 @@
 // after windows.h, which they need
 #include <knownfolders.h>
 #include <ntsecapi.h>
+#include <objbase.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <variant>
 #include <vector>
 
 #include "platform.h"
@@ -180,6 +184,71 @@ class Win32ReadableFile : public ReadableFile {
   fs::path path_;
 };
 
+// COM set up on the calling thread for the length of one call, and undone on the way out when it was
+// set up here. A thread that already runs COM in the other apartment model keeps it, and the call goes on.
+class ComScope {
+ public:
+  ComScope() : hr_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+  ~ComScope() {
+    if (SUCCEEDED(hr_)) ::CoUninitialize();
+  }
+  bool usable() const { return SUCCEEDED(hr_) || hr_ == RPC_E_CHANGED_MODE; }
+  HRESULT result() const { return hr_; }
+
+ private:
+  HRESULT hr_;
+};
+
+// Releases a COM interface on every way out of a scope.
+template <typename T>
+class ComRef {
+ public:
+  ComRef() = default;
+  ComRef(const ComRef&) = delete;
+  ComRef& operator=(const ComRef&) = delete;
+  ~ComRef() {
+    if (p_) p_->Release();
+  }
+  T* operator->() const { return p_; }
+  void** out() { return reinterpret_cast<void**>(&p_); }
+
+ private:
+  T* p_ = nullptr;
+};
+
+Status comError(const fs::path& what, const char* step, HRESULT hr) {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
+  return Status::ioError(narrow(what.native()) + ": " + step + " failed (" + code + ")");
+}
+
+std::optional<fs::path> knownFolder(REFKNOWNFOLDERID id) {
+  wchar_t* path = nullptr;
+  HRESULT hr = ::SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path);
+  std::optional<fs::path> folder;
+  if (SUCCEEDED(hr) && path && *path) folder = fs::path(path);
+  ::CoTaskMemFree(path);  // owed even when the call failed
+  return folder;
+}
+
+// Closes a registry key on every way out of a scope.
+class RegistryKey {
+ public:
+  RegistryKey() = default;
+  RegistryKey(const RegistryKey&) = delete;
+  RegistryKey& operator=(const RegistryKey&) = delete;
+  ~RegistryKey() {
+    if (h_) ::RegCloseKey(h_);
+  }
+  HKEY get() const { return h_; }
+  HKEY* out() { return &h_; }
+
+ private:
+  HKEY h_ = nullptr;
+};
+
 // A scanner or indexer holding the target open without delete sharing makes a rename fail for a
 // moment with one of these.
 bool isBusyError(DWORD err) {
@@ -279,7 +348,7 @@ class Win32Platform : public Platform {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     // The program by its full path, so nothing is looked for in our own folder. Default creation
-    // flags: a console program such as PowerShell shows its console.
+    // flags: a console program shows its console.
     if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                           workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process))
       return win32Error(program, ::GetLastError());
@@ -310,14 +379,7 @@ class Win32Platform : public Platform {
     return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute};
   }
 
-  std::optional<fs::path> knownDocumentsFolder() override {
-    wchar_t* path = nullptr;
-    HRESULT hr = ::SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &path);
-    std::optional<fs::path> folder;
-    if (SUCCEEDED(hr) && path && *path) folder = fs::path(path);
-    ::CoTaskMemFree(path);  // owed even when the call failed
-    return folder;
-  }
+  std::optional<fs::path> knownDocumentsFolder() override { return knownFolder(FOLDERID_Documents); }
 
   std::optional<fs::path> systemFolder() override {
     wchar_t buffer[MAX_PATH + 1];
@@ -356,6 +418,57 @@ class Win32Platform : public Platform {
       done += piece;
     }
     return Status::ok();
+  }
+
+  std::optional<fs::path> knownDesktopFolder() override { return knownFolder(FOLDERID_Desktop); }
+
+  // The Shell's own shortcut object, in this process: no helper program, no console window.
+  Status createShellLink(const ShellLink& link) override {
+    ComScope com;
+    if (!com.usable()) return comError(link.file, "CoInitializeEx", com.result());
+    ComRef<IShellLinkW> shell;
+    HRESULT hr = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, shell.out());
+    if (FAILED(hr)) return comError(link.file, "CoCreateInstance(ShellLink)", hr);
+    if (FAILED(hr = shell->SetPath(link.target.c_str()))) return comError(link.file, "SetPath", hr);
+    if (FAILED(hr = shell->SetArguments(L""))) return comError(link.file, "SetArguments", hr);
+    if (FAILED(hr = shell->SetWorkingDirectory(link.workingFolder.c_str())))
+      return comError(link.file, "SetWorkingDirectory", hr);
+    if (FAILED(hr = shell->SetIconLocation(link.icon.c_str(), 0))) return comError(link.file, "SetIconLocation", hr);
+    ComRef<IPersistFile> file;
+    if (FAILED(hr = shell->QueryInterface(IID_IPersistFile, file.out())))
+      return comError(link.file, "QueryInterface(IPersistFile)", hr);
+    if (FAILED(hr = file->Save(link.file.c_str(), TRUE))) return comError(link.file, "Save", hr);
+    return Status::ok();
+  }
+
+  Status setUserRegistryValues(const std::string& key, const std::vector<RegistryValue>& values) override {
+    std::wstring wkey = widen(key);
+    fs::path where = L"HKEY_CURRENT_USER\\" + wkey;
+    RegistryKey h;
+    LSTATUS rc = ::RegCreateKeyExW(HKEY_CURRENT_USER, wkey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                                   nullptr, h.out(), nullptr);
+    if (rc != ERROR_SUCCESS) return win32Error(where, static_cast<DWORD>(rc));
+    for (const RegistryValue& v : values) {
+      std::wstring name = widen(v.name);
+      if (const auto* text = std::get_if<std::string>(&v.data)) {
+        std::wstring w = widen(*text);
+        rc = ::RegSetValueExW(h.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(w.c_str()),
+                              static_cast<DWORD>((w.size() + 1) * sizeof(wchar_t)));
+      } else {
+        DWORD number = std::get<std::uint32_t>(v.data);
+        rc = ::RegSetValueExW(h.get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                              sizeof number);
+      }
+      if (rc != ERROR_SUCCESS) return win32Error(where / name, static_cast<DWORD>(rc));
+    }
+    return Status::ok();
+  }
+
+  Status deleteUserRegistryKey(const std::string& key) override {
+    std::wstring wkey = widen(key);
+    LSTATUS rc = ::RegDeleteTreeW(HKEY_CURRENT_USER, wkey.c_str());
+    if (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) return Status::ok();
+    return win32Error(L"HKEY_CURRENT_USER\\" + wkey, static_cast<DWORD>(rc));
   }
 };
 

@@ -36,6 +36,9 @@ enum class Op {
   listFiles,
   linkFile,
   randomBytes,
+  createShellLink,
+  setUserRegistryValues,
+  deleteUserRegistryKey,
 };
 
 class FakePlatform : public Platform {
@@ -82,6 +85,12 @@ class FakePlatform : public Platform {
   std::uint64_t randomSeed = 1;
   // The sum of every pause() asked for; the fake does not sleep.
   std::chrono::milliseconds paused{0};
+  // What knownDesktopFolder() answers.
+  std::optional<fs::path> knownDesktop;
+  // Shell shortcuts saved, by file; each is also a file in `files`, so it can be seen and removed.
+  std::map<fs::path, ShellLink> shellLinks;
+  // The user's registry: values by name under each key, keys compared as written.
+  std::map<std::string, std::map<std::string, RegistryValue::Data>> registry;
 
   // Makes the next call of `op` fail (each call of failNext adds one failure).
   void failNext(Op op) {
@@ -296,6 +305,38 @@ class FakePlatform : public Platform {
       z ^= z >> 31;
       for (std::size_t j = 0; j < 8 && i + j < out.size(); ++j) out[i + j] = static_cast<char>(z >> (8 * j));
     }
+    return Status::ok();
+  }
+
+  std::optional<fs::path> knownDesktopFolder() override {
+    std::lock_guard lock(mu_);
+    return knownDesktop;
+  }
+
+  Status createShellLink(const ShellLink& link) override {
+    std::lock_guard lock(mu_);
+    fs::path p = link.file.lexically_normal();
+    if (shouldFail(Op::createShellLink, p)) return injected("createShellLink", p);
+    if (folders.contains(p)) return Status::ioError(utf8FromPath(p) + ": is a folder");
+    if (Status s = checkFolder(p); !s.isOk()) return s;
+    shellLinks[p] = link;
+    files[p] = flushed[p] = "shortcut to " + utf8FromPath(link.target);
+    modes[p] = 0600;
+    return Status::ok();
+  }
+
+  Status setUserRegistryValues(const std::string& key, const std::vector<RegistryValue>& values) override {
+    std::lock_guard lock(mu_);
+    if (shouldFail(Op::setUserRegistryValues, key)) return injected("setUserRegistryValues", key);
+    auto& stored = registry[key];
+    for (const RegistryValue& v : values) stored[v.name] = v.data;
+    return Status::ok();
+  }
+
+  Status deleteUserRegistryKey(const std::string& key) override {
+    std::lock_guard lock(mu_);
+    if (shouldFail(Op::deleteUserRegistryKey, key)) return injected("deleteUserRegistryKey", key);
+    registry.erase(key);
     return Status::ok();
   }
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "asset_bundle.h"
@@ -12,6 +15,8 @@
 #include "fake_platform.h"
 #include "real_disk.h"
 #include "shortcuts.h"
+#include "uninstall_entry.h"
+#include "version.h"
 
 namespace kavrel {
 namespace {
@@ -41,12 +46,25 @@ struct WindowsUser {
   WindowsUser() {
     os.osKind = Platform::Kind::kWindows;
     os.setEnv("LOCALAPPDATA", "/Users/O'Brien/AppData/Local");
+    os.setEnv("APPDATA", "/Users/O'Brien/AppData/Roaming");
+    os.knownDesktop = "/Users/O'Brien/OneDrive/Desktop";
+    os.addFolder(*os.knownDesktop);
     os.exePath = "/Users/O'Brien/Downloads/KavrelPoultryFarm.exe";
     os.addFile(os.exePath, kBuild);
     os.systemPrograms = "/Windows/System32";
   }
   fs::path root() const { return "/Users/O'Brien/AppData/Local/Trevano/PoultryFarm"; }
   fs::path installed() const { return root() / "KavrelPoultryFarm.exe"; }
+  fs::path desktopLink() const { return "/Users/O'Brien/OneDrive/Desktop/Kavrel Poultry Farm.lnk"; }
+  fs::path menuLink() const {
+    return "/Users/O'Brien/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Trevano/Kavrel Poultry Farm.lnk";
+  }
+  // The uninstall entry's values, or none when there is no entry.
+  std::optional<std::map<std::string, RegistryValue::Data>> entry() const {
+    auto it = os.registry.find(std::string(kUninstallKey));
+    if (it == os.registry.end()) return std::nullopt;
+    return it->second;
+  }
 
   FakePlatform os;
 };
@@ -110,11 +128,14 @@ TEST(InstallSelf, FreshInstallOnLinuxCopiesAndPlacesIconsAndEntries) {
     }
     EXPECT_TRUE(pathsEndingIn(u.os, ".tmp").empty()) << home;
     EXPECT_TRUE(u.os.started.empty()) << home;  // nothing runs a shell here
+    EXPECT_EQ((std::vector<fs::path>{u.desktopEntry(), u.menuEntry()}), shortcutFiles(u.os)) << home;
+    EXPECT_TRUE(u.os.registry.empty()) << home;
   }
 }
 
-TEST(InstallSelf, FreshInstallOnWindowsRunsTheShortcutScriptAndWaits) {
+TEST(InstallSelf, FreshInstallOnWindowsSavesShellLinksAndTheUninstallEntry) {
   WindowsUser u;
+  u.os.clock = {2026, 3, 7, 18, 5};
   InstallResult r = installSelf(u.os);
   ASSERT_TRUE(r.status.isOk()) << r.status.message();
   EXPECT_EQ(u.installed(), r.installPath);
@@ -126,14 +147,84 @@ TEST(InstallSelf, FreshInstallOnWindowsRunsTheShortcutScriptAndWaits) {
   EXPECT_FALSE(u.os.file(u.root() / "poultry-app.png"));
   EXPECT_TRUE(pathsEndingIn(u.os, ".desktop").empty());
 
-  ASSERT_EQ(1u, u.os.started.size());
-  const FakePlatform::Started& ps = u.os.started[0];
-  EXPECT_EQ("/Windows/System32/WindowsPowerShell/v1.0/powershell.exe", ps.program)
-      << "never a powershell.exe found by its name";
-  std::string script = shortcutScript(u.installed().string(), icon.string());
-  EXPECT_NE(std::string::npos, script.find("/Users/O''Brien/AppData/Local/Trevano/PoultryFarm/poultry-app.ico"));
-  EXPECT_EQ((std::vector<std::string>{"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script}), ps.args);
-  EXPECT_TRUE(ps.wait);
+  EXPECT_TRUE(u.os.started.empty()) << "no helper program runs, nothing is waited for";
+  std::map<fs::path, ShellLink> want;
+  for (const fs::path& link : {u.desktopLink(), u.menuLink()}) want[link] = {link, u.installed(), u.root(), icon};
+  ASSERT_EQ(want.size(), u.os.shellLinks.size());
+  for (const auto& [path, link] : want) {
+    const ShellLink& got = u.os.shellLinks[path];
+    EXPECT_EQ(std::tie(link.file, link.target, link.workingFolder, link.icon),
+              std::tie(got.file, got.target, got.workingFolder, got.icon))
+        << path;
+  }
+  EXPECT_EQ((std::vector<fs::path>{u.desktopLink(), u.menuLink()}), shortcutFiles(u.os));
+
+  auto entry = u.entry();
+  ASSERT_TRUE(entry);
+  std::uint32_t kb =
+      static_cast<std::uint32_t>((sizeof kBuild - 1 + bundle("assets/poultry-app.ico").size() + 1023) / 1024);
+  std::map<std::string, RegistryValue::Data> expected;
+  for (const RegistryValue& v : uninstallEntryValues(u.installed(), programVersionText(), u.os.clock, kb))
+    expected[v.name] = v.data;
+  EXPECT_EQ(expected, *entry);
+  EXPECT_EQ(RegistryValue::Data(std::string("20260307")), entry->at("InstallDate"));
+}
+
+// The Desktop and the Start menu each get their shortcut where the system names them; a folder that
+// cannot be had costs that shortcut only.
+TEST(InstallSelf, ShellLinksGoWhereTheSystemNamesTheFolders) {
+  struct Case {
+    std::string_view name;
+    std::function<void(WindowsUser&)> arrange;
+    bool desktop, menu;
+  };
+  const Case kCases[] = {
+      {"both", [](WindowsUser&) {}, true, true},
+      {"no Desktop known", [](WindowsUser& u) { u.os.knownDesktop.reset(); }, false, true},
+      {"Desktop folder missing", [](WindowsUser& u) { u.os.knownDesktop = "/Users/O'Brien/Gone/Desktop"; }, false,
+       true},
+      {"APPDATA unset", [](WindowsUser& u) { u.os.envVars.erase("APPDATA"); }, true, false},
+      {"APPDATA relative", [](WindowsUser& u) { u.os.setEnv("APPDATA", "AppData/Roaming"); }, true, false},
+      {"Start menu folder not creatable",
+       [](WindowsUser& u) {
+         u.os.failOn(Op::createFolders, "/Users/O'Brien/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Trevano");
+       },
+       true, false},
+      {"Desktop shortcut refused", [](WindowsUser& u) { u.os.failOn(Op::createShellLink, u.desktopLink()); }, false,
+       true},
+  };
+  for (const Case& c : kCases) {
+    WindowsUser u;
+    c.arrange(u);
+    ASSERT_TRUE(installSelf(u.os).status.isOk()) << c.name;
+    EXPECT_EQ(c.desktop, u.os.shellLinks.contains(u.desktopLink())) << c.name;
+    EXPECT_EQ(c.menu, u.os.shellLinks.contains(u.menuLink())) << c.name;
+    EXPECT_EQ(size_t{c.desktop} + c.menu, u.os.shellLinks.size()) << c.name;
+    EXPECT_TRUE(u.entry()) << c.name;
+  }
+}
+
+// An update is an install over the old copy: the shortcuts are saved again over the old ones and the
+// entry names the new version and date.
+TEST(InstallSelf, AnUpdateOnWindowsRewritesTheShortcutsAndTheEntry) {
+  WindowsUser u;
+  u.os.addFile(u.installed(), "MZ old build");
+  u.os.addFile(u.root() / "data" / "state.json", R"({"version":1})");
+  u.os.addFile(u.desktopLink(), "old shortcut");
+  u.os.registry[std::string(kUninstallKey)] = {{"DisplayVersion", std::string("0.9.0")},
+                                               {"InstallDate", std::string("20250101")}};
+  u.os.clock = {2026, 12, 31, 23, 59};
+  ASSERT_TRUE(installSelf(u.os).status.isOk());
+  EXPECT_EQ(kBuild, u.os.file(u.installed()));
+  EXPECT_EQ(R"({"version":1})", u.os.file(u.root() / "data" / "state.json"));
+  EXPECT_EQ(u.installed(), u.os.shellLinks.at(u.desktopLink()).target);
+  EXPECT_EQ(1u, pathsEndingIn(u.os, "Desktop/Kavrel Poultry Farm.lnk").size());
+  EXPECT_EQ(RegistryValue::Data(std::string(programVersionText())), u.entry()->at("DisplayVersion"));
+  EXPECT_EQ(RegistryValue::Data(std::string("20261231")), u.entry()->at("InstallDate"));
+  // The data folder does not count as the program's size.
+  EXPECT_EQ(
+      RegistryValue::Data(std::uint32_t((sizeof kBuild - 1 + bundle("assets/poultry-app.ico").size() + 1023) / 1024)),
+      u.entry()->at("EstimatedSize"));
 }
 
 TEST(InstallSelf, ReinstallReplacesProgramAndEntriesAndKeepsTheData) {
@@ -203,17 +294,22 @@ TEST(InstallSelf, ARunningInstalledCopyIsTriedAgainThenLeftAsItWas) {
     EXPECT_EQ(c.installs, installSelf(u.os).status.isOk()) << c.name;
     EXPECT_EQ(c.installs ? kBuild : "MZ old build", u.os.file(u.installed())) << c.name;
     for (std::string_view leftover : {".new", ".tmp"}) EXPECT_TRUE(pathsEndingIn(u.os, leftover).empty()) << c.name;
-    EXPECT_EQ(c.installs ? 1u : 0u, u.os.started.size()) << c.name << ": the shortcut script runs after a copy only";
+    EXPECT_EQ(c.installs ? 2u : 0u, u.os.shellLinks.size()) << c.name << ": shortcuts after a copy only";
+    EXPECT_EQ(c.installs, u.entry().has_value()) << c.name << ": the entry after a copy only";
   }
 }
 
 TEST(InstallSelf, ShortcutFailuresDoNotFailTheInstallation) {
   WindowsUser win;
-  win.os.exitStatus = 1;  // PowerShell missing or its script failing
   win.os.failOn(Op::createNew, win.root() / "poultry-app.ico.tmp");
+  win.os.failOn(Op::createShellLink, win.desktopLink());
+  win.os.failOn(Op::createShellLink, win.menuLink());
+  win.os.failNext(Op::setUserRegistryValues);
   InstallResult r = installSelf(win.os);
   EXPECT_TRUE(r.status.isOk()) << r.status.message();
-  EXPECT_EQ(1u, win.os.started.size());
+  EXPECT_EQ(kBuild, win.os.file(win.installed()));
+  EXPECT_TRUE(win.os.shellLinks.empty());
+  EXPECT_FALSE(win.entry());
 
   LinuxUser linux;
   linux.os.failOn(Op::createFolders, "/home/rana/.local/share/applications");

@@ -9,44 +9,6 @@
 namespace kavrel {
 namespace {
 
-TEST(ShortcutScript, QuotesInBothPathsAreDoubledInsideTheFixedScript) {
-  std::string script = shortcutScript(R"(C:\Users\O'Brien\AppData\Local\Trevano\PoultryFarm\KavrelPoultryFarm.exe)",
-                                      R"(C:\Users\O'Brien\AppData\Local\Trevano\PoultryFarm\poultry-app.ico)");
-  EXPECT_EQ(
-      R"($ws=New-Object -ComObject WScript.Shell; )"
-      R"($p='C:\Users\O''Brien\AppData\Local\Trevano\PoultryFarm\KavrelPoultryFarm.exe'; )"
-      R"($i='C:\Users\O''Brien\AppData\Local\Trevano\PoultryFarm\poultry-app.ico'; )"
-      R"($d=[Environment]::GetFolderPath('Desktop'); $s=$ws.CreateShortcut((Join-Path $d 'Kavrel Poultry Farm.lnk')); )"
-      R"($s.TargetPath=$p; $s.WorkingDirectory=(Split-Path $p); $s.IconLocation=$i; $s.Save(); )"
-      R"($m=Join-Path $env:APPDATA 'Microsoft\Windows\Start Menu\Programs\Trevano'; )"
-      R"(New-Item -ItemType Directory -Force -Path $m | Out-Null; )"
-      R"($s=$ws.CreateShortcut((Join-Path $m 'Kavrel Poultry Farm.lnk')); )"
-      R"($s.TargetPath=$p; $s.WorkingDirectory=(Split-Path $p); $s.IconLocation=$i; $s.Save())",
-      script);
-}
-
-TEST(ShortcutScript, PathsAreTakenLiterally) {
-  struct Case {
-    std::string_view path;
-    std::string_view quoted;
-  };
-  static constexpr Case kCases[] = {
-      {"C:\\a''b\\x.exe", "'C:\\a''''b\\x.exe'"},          // doubled again, not collapsed
-      {"C:\\%s\\x.exe", "'C:\\%s\\x.exe'"},                // no second substitution
-      {"C:\\$env:TEMP\\x.exe", "'C:\\$env:TEMP\\x.exe'"},  // single quotes keep $ literal
-      {"C:\\ব্যবহারকারী\\x.exe", "'C:\\ব্যবহারকারী\\x.exe'"},
-      {"'", "''''"},
-      // PowerShell ends a single-quoted string on the typographic single quotes as well.
-      {"C:\\O’Brien\\x.exe", "'C:\\O’’Brien\\x.exe'"},
-      {"‘‚‛", "'‘‘‚‚‛‛'"},
-      {"C:\\“x”—\\x.exe", "'C:\\“x”—\\x.exe'"},  // double quotes and a dash share the lead bytes, not the role
-  };
-  for (const Case& c : kCases) {
-    std::string script = shortcutScript(c.path, "icon");
-    EXPECT_NE(std::string::npos, script.find("$p=" + std::string(c.quoted) + "; $i='icon';")) << c.path;
-  }
-}
-
 // Reads an Exec value back the way a desktop does: string escapes first, then the double-quoted
 // argument with its backslash escapes and %% for a literal percent.
 std::optional<std::string> readExecProgram(std::string_view value) {

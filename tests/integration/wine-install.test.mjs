@@ -1,9 +1,8 @@
 // The Windows executable installing itself under Wine: a copy started from a download folder copies
-// itself into the Wine user's local application-data folder, writes its icon, runs the shortcut
-// script and hands over to the installed copy, which serves. Fakes record what reaches the world
-// outside: System32's powershell.exe (Wine's own is only a stub) and msedge.exe where the host looks
-// for Edge, so no window reaches the Linux desktop. A powershell.exe planted beside the downloaded copy
-// records too, and must never run.
+// itself into the Wine user's local application-data folder, writes its icon, saves its two Shell
+// shortcuts and its entry in the list of installed programs, and hands over to the installed copy,
+// which serves. A recorder stands in for msedge.exe where the host looks for Edge, so no window reaches
+// the Linux desktop.
 // Run inside tools/in-private-net: the fixed port belongs to this run alone.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -12,12 +11,14 @@ import { realpathSync } from 'node:fs';
 import { copyFile, mkdir, mkdtemp, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { readShortcut } from './lnk.mjs';
 import { WINDOWS_HOST, heartbeat, request, waitFor } from './support.mjs';
 
 const HOST = WINDOWS_HOST;
 const APP_WINDOW_ARGS = '--app=http://127.0.0.1:17852/ --window-size=1280,780 --window-position=90,60 --no-first-run';
-const POWERSHELL = 'C:\\windows\\system32\\WindowsPowerShell\\v1.0\\powershell.exe';
 const WINDOW_LINE = `"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe" ${APP_WINDOW_ARGS}`;
+const UNINSTALL_KEY = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KavrelPoultryFarm';
+const LINK_NAME = 'Kavrel Poultry Farm.lnk';
 
 // A windowless program that appends its command line and working folder to "<its own path>.log".
 const RECORDER = String.raw`
@@ -47,7 +48,7 @@ int wmain() {
 
 
 
-let root, env, launcher, download, powershellLog, plantedLog, edgeLog, installDir, installed, windowsInstallDir;
+let root, env, launcher, download, edgeLog, installDir, installed, windowsInstallDir, desktopLink, menuLink;
 
 // The runs a recorder saw, each as { line, cwd }. A record still being written has no end mark yet
 // and is left out.
@@ -67,6 +68,41 @@ async function runs(log) {
     });
 }
 
+// The values of the program's uninstall entry, as Wine's reg.exe lists them: name → [type, value].
+function uninstallEntry() {
+  const listed = spawnSync('wine', ['reg', 'query', UNINSTALL_KEY], { env, encoding: 'utf8', timeout: 60000 });
+  if (listed.status !== 0) return null;
+  const values = {};
+  for (const line of listed.stdout.split(/\r?\n/)) {
+    const m = /^\s+(\S+)\s+(REG_\w+)\s+(.*)$/.exec(line);
+    if (m) values[m[1]] = [m[2], m[3]];
+  }
+  return values;
+}
+
+// The text values of the uninstall entry as reg.exe exports them: a UTF-16 file, so letters outside the
+// console's code page (which `reg query` prints as "?") come through whole.
+async function exportedEntryTexts() {
+  const file = path.join(root, 'entry.reg');
+  const exported = spawnSync('wine', ['reg', 'export', UNINSTALL_KEY, `Z:${file.replaceAll('/', '\\')}`, '/y'], {
+    env,
+    stdio: 'ignore',
+    timeout: 60000,
+  });
+  if (exported.status !== 0) return null;
+  const values = {};
+  for (const line of (await readFile(file, 'utf16le')).split(/\r?\n/)) {
+    const m = /^"([^"]+)"="((?:[^"\\]|\\.)*)"$/.exec(line);
+    if (m) values[m[1]] = m[2].replace(/\\(.)/g, '$1');
+  }
+  return values;
+}
+
+// What a Shell shortcut starts, from its file.
+async function shortcut(file) {
+  return readShortcut(await readFile(file));
+}
+
 // Runs a program under Wine in the foreground: Wine waits for it and passes its exit status on.
 function wine(args) {
   return new Promise((resolve, reject) => {
@@ -80,28 +116,19 @@ function wine(args) {
   });
 }
 
-// The script the host hands to PowerShell, for an install folder given as a Windows path.
-function shortcutScript(folder) {
-  const q = (s) => s.replace(/['\u2018-\u201b]/g, (quote) => quote + quote);
-  const p = q(`${folder}\\KavrelPoultryFarm.exe`);
-  const i = q(`${folder}\\poultry-app.ico`);
-  const shortcut = "$s.TargetPath=$p; $s.WorkingDirectory=(Split-Path $p); $s.IconLocation=$i; $s.Save()";
-  return (
-    `$ws=New-Object -ComObject WScript.Shell; $p='${p}'; $i='${i}'; ` +
-    "$d=[Environment]::GetFolderPath('Desktop'); $s=$ws.CreateShortcut((Join-Path $d 'Kavrel Poultry Farm.lnk')); " +
-    `${shortcut}; ` +
-    "$m=Join-Path $env:APPDATA 'Microsoft\\Windows\\Start Menu\\Programs\\Trevano'; " +
-    'New-Item -ItemType Directory -Force -Path $m | Out-Null; ' +
-    "$s=$ws.CreateShortcut((Join-Path $m 'Kavrel Poultry Farm.lnk')); " +
-    shortcut
-  );
-}
-
 before(async () => {
   root = await mkdtemp(path.join(tmpdir(), 'kavrel-wine-install-'));
   const prefix = path.join(root, 'wpfx');
   // HOME as well: Wine may tie the Documents folder, where backups go, to the Linux home's.
-  env = { ...process.env, HOME: root, WINEPREFIX: prefix, WINEDEBUG: '-all', WINEDLLOVERRIDES: 'mscoree,mshtml=', LANG: 'C.UTF-8' };
+  // winemenubuilder would mirror every shortcut onto the Linux desktop: Windows has no such thing.
+  env = {
+    ...process.env,
+    HOME: root,
+    WINEPREFIX: prefix,
+    WINEDEBUG: '-all',
+    WINEDLLOVERRIDES: 'mscoree,mshtml=;winemenubuilder.exe=d',
+    LANG: 'C.UTF-8',
+  };
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
 
@@ -127,15 +154,13 @@ before(async () => {
   installDir = path.join(prefix, 'drive_c', 'users', users[0], 'AppData', 'Local', 'Trevano', 'PoultryFarm');
   installed = path.join(installDir, 'KavrelPoultryFarm.exe');
   windowsInstallDir = `C:\\users\\${users[0]}\\AppData\\Local\\Trevano\\PoultryFarm`;
+  const profile = path.join(prefix, 'drive_c', 'users', users[0]);
+  desktopLink = path.join(profile, 'Desktop', LINK_NAME);
+  menuLink = path.join(profile, 'AppData', 'Roaming', 'Microsoft', 'Windows', 'Start Menu', 'Programs', 'Trevano', LINK_NAME);
 
   download = path.join(root, 'Downloads', 'KavrelPoultryFarm.exe');
   await mkdir(path.dirname(download));
   await copyFile(HOST, download);
-  await copyFile(recorder, path.join(root, 'Downloads', 'powershell.exe'));
-  plantedLog = path.join(root, 'Downloads', 'powershell.exe.log');
-  const powershellDir = path.join(prefix, 'drive_c', 'windows', 'system32', 'WindowsPowerShell', 'v1.0');
-  await copyFile(recorder, path.join(powershellDir, 'powershell.exe'));
-  powershellLog = path.join(powershellDir, 'powershell.exe.log');
   const edgeDir = path.join(prefix, 'drive_c', 'Program Files (x86)', 'Microsoft', 'Edge', 'Application');
   await mkdir(edgeDir, { recursive: true });
   await copyFile(recorder, path.join(edgeDir, 'msedge.exe'));
@@ -147,8 +172,23 @@ after(async () => {
   await rm(root, { recursive: true, force: true });
 });
 
-test('a copy started from a download folder installs, runs the shortcut script and hands over', async () => {
+// The date as YYYYMMDD on the local clock, which Wine shares.
+const localDate = (d = new Date()) =>
+  `${d.getFullYear()}${String(d.getMonth() + 1).padStart(2, '0')}${String(d.getDate()).padStart(2, '0')}`;
+
+// What both shortcuts start for a program installed in `folder` (a Windows path).
+const shortcutTo = (folder) => ({
+  target: `${folder}\\KavrelPoultryFarm.exe`,
+  workingDir: folder,
+  arguments: '',
+  iconLocation: `${folder}\\poultry-app.ico`,
+  iconIndex: 0,
+});
+
+test('a copy started from a download folder installs, saves its shortcuts and its uninstall entry, and hands over', async () => {
+  const dayBefore = localDate();
   assert.equal(await wine([download]), 0);
+  const dayAfter = localDate();
 
   assert.deepEqual(await readFile(installed), await readFile(HOST));
   const ico = await readFile(path.join(installDir, 'poultry-app.ico'));
@@ -158,11 +198,12 @@ test('a copy started from a download folder installs, runs the shortcut script a
     [],
   );
 
+  // Both shortcuts are saved before the hand-over, by the copy that installed.
   const folder = windowsInstallDir;
-  const scripts = await runs(powershellLog);
-  assert.equal(scripts.length, 1);
-  assert.equal(scripts[0].line, `"${POWERSHELL}" -NoProfile -ExecutionPolicy Bypass -Command "${shortcutScript(folder)}"`);
-  assert.deepEqual(await runs(plantedLog), [], 'the powershell.exe beside the download never ran');
+  for (const link of [desktopLink, menuLink]) {
+    const { target, workingDir, arguments: args, iconLocation, iconIndex } = await shortcut(link);
+    assert.deepEqual({ target, workingDir, arguments: args, iconLocation, iconIndex }, shortcutTo(folder), link);
+  }
 
   // The installed copy serves; it runs in its own folder, so the window it opens starts there too.
   await waitFor(heartbeat, 'the installed copy to answer the heartbeat', 20000);
@@ -173,6 +214,25 @@ test('a copy started from a download folder installs, runs the shortcut script a
       cwd: folder,
     },
   ]);
+
+  const version = (await fetch('http://127.0.0.1:17852/api/heartbeat', { method: 'POST' })).headers.get('X-Kavrel-Version');
+  const entry = uninstallEntry();
+  assert.ok(entry, 'the uninstall entry is there');
+  assert.ok([dayBefore, dayAfter].includes(entry.InstallDate?.[1]), `install date ${entry.InstallDate}`);
+  delete entry.InstallDate;
+  const kb = Math.ceil(((await stat(installed)).size + ico.length) / 1024);
+  assert.deepEqual(entry, {
+    DisplayName: ['REG_SZ', 'Kavrel Poultry Farm'],
+    DisplayVersion: ['REG_SZ', version],
+    Publisher: ['REG_SZ', 'Trevano'],
+    DisplayIcon: ['REG_SZ', `${folder}\\KavrelPoultryFarm.exe,0`],
+    InstallLocation: ['REG_SZ', folder],
+    EstimatedSize: ['REG_DWORD', `0x${kb.toString(16)}`],
+    NoModify: ['REG_DWORD', '0x1'],
+    NoRepair: ['REG_DWORD', '0x1'],
+    UninstallString: ['REG_SZ', `"${folder}\\KavrelPoultryFarm.exe" --uninstall`],
+    QuietUninstallString: ['REG_SZ', `"${folder}\\KavrelPoultryFarm.exe" --uninstall --quiet`],
+  });
 });
 
 test('a copy started while the installed one runs cannot replace it and opens a window onto it', async () => {
@@ -180,6 +240,8 @@ test('a copy started while the installed one runs cannot replace it and opens a 
   const old = await readFile(installed);
   // A different build, so that a copy put in place would show.
   await writeFile(download, Buffer.concat([await readFile(HOST), Buffer.from('another build')]));
+  // Removed by hand: only a copy that installs saves it again.
+  await rm(menuLink);
 
   assert.equal(await wine([download]), 0);
   assert.deepEqual(await readFile(installed), old);
@@ -195,32 +257,35 @@ test('a copy started while the installed one runs cannot replace it and opens a 
   }, 'the window of the second copy', 20000);
   assert.equal(windows.length, before + 1);
   assert.equal(windows.at(-1).line, WINDOW_LINE);
-  // A shortcut script comes before the window and is waited for: had it run, it would show by now.
-  assert.equal((await runs(powershellLog)).length, 1, 'no shortcut rewritten');
+  // Shortcuts are saved before anything else happens after a copy: had they been, they would show by now.
+  await assert.rejects(stat(menuLink), { code: 'ENOENT' }, 'no shortcut saved again');
   assert.ok(await heartbeat());
 });
 
-test('a user folder with single quotes and Bengali letters installs with the quotes doubled', async () => {
+test('a user folder with single quotes and Bengali letters gets shortcuts and an entry that point into it', async () => {
   const local = "C:\\users\\Public\\O'Brien রানা’s";
   const folder = `${local}\\Trevano\\PoultryFarm`;
   const unixFolder = path.join(env.WINEPREFIX, 'drive_c', 'users', 'Public', "O'Brien রানা’s", 'Trevano', 'PoultryFarm');
   await copyFile(HOST, download);
-  const before = (await runs(powershellLog)).length;
 
   // Wine fills LOCALAPPDATA itself; cmd sets it for the one program it starts.
   const dosDownload = `Z:${download.replaceAll('/', '\\')}`;
   assert.equal(await wine(['cmd', '/c', `set LOCALAPPDATA=${local}&& ${dosDownload}`]), 0);
-  // cmd need not wait for a windowless program: wait for the script instead.
-  const scripts = await waitFor(async () => {
-    const r = await runs(powershellLog);
-    return r.length > before ? r : null;
-  }, 'the shortcut script', 20000);
+  // cmd need not wait for a windowless program: wait for the entry, written last after the copy, instead.
+  const entry = await waitFor(async () => {
+    const texts = await exportedEntryTexts();
+    return texts?.InstallLocation === folder && texts;
+  }, 'the uninstall entry of the new folder', 30000);
+  assert.equal(entry.DisplayIcon, `${folder}\\KavrelPoultryFarm.exe,0`);
+  assert.equal(entry.UninstallString, `"${folder}\\KavrelPoultryFarm.exe" --uninstall`);
 
   assert.deepEqual(await readFile(path.join(unixFolder, 'KavrelPoultryFarm.exe')), await readFile(HOST));
   assert.ok((await stat(path.join(unixFolder, 'poultry-app.ico'))).size > 0);
-  assert.equal(scripts.length, before + 1);
-  assert.ok(scripts.at(-1).line.endsWith(`-Command "${shortcutScript(folder)}"`), scripts.at(-1).line);
-  assert.ok(scripts.at(-1).line.includes("$p='C:\\users\\Public\\O''Brien রানা’’s\\Trevano"));
+  for (const link of [desktopLink, menuLink]) {
+    const { target, workingDir, arguments: args, iconLocation, iconIndex } = await shortcut(link);
+    // The target in the link's narrow form too: the manifest's UTF-8 code page keeps the Bengali letters.
+    assert.deepEqual({ target, workingDir, arguments: args, iconLocation, iconIndex }, shortcutTo(folder), link);
+  }
 });
 
 // A Windows user whose name is Bengali, with a blank in it: the local application-data folder holds
