@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "about.h"
 #include "document_store.h"
 #include "file_server.h"
 #include "heartbeat.h"
@@ -16,6 +17,7 @@ Router buildRoutes(Platform& os, BackupKeeper& backups, AccessGate& gate) {
   auto document = [&](Handler inner) { return sameSiteOnly(std::move(inner)); };
   router.exact("/api/state", document(jsonFileHandler(os, "state.json", keepBackup)));
   router.exact("/api/account", document(jsonFileHandler(os, "account.json")));
+  router.exact("/api/about", document(aboutHandler(os)));
   router.exact("/api/heartbeat", heartbeatHandler);
   router.exact("/api/hello", helloHandler(gate));
   router.exact("/api/window", windowCodeHandler(gate));

@@ -81,3 +81,25 @@ export function emptyFarm(doc) {
   for (const key of COLLECTIONS) next[key] = [];
   return /** @type {T} */ (next);
 }
+
+/** Labels of the settings page's lines about the program. */
+export const VERSION_LABEL = 'প্রোগ্রামের সংস্করণ';
+export const DATA_FOLDER_LABEL = 'ডেটা ফোল্ডার';
+export const DATA_PLACE_LABEL = 'ফার্মের ডেটা';
+
+/**
+ * What the settings page tells of the program, as [label, text] lines: its version, and where the farm is
+ * kept. On the PC that is the host's data folder (`dataFolder`: undefined while the host has not answered,
+ * null when it could not say); in web mode, this browser.
+ * @param {string} version
+ * @param {boolean} desktop
+ * @param {string|null|undefined} dataFolder
+ * @returns {[string, string][]}
+ */
+export function programFacts(version, desktop, dataFolder) {
+  /** @type {[string, string]} */
+  const place = desktop
+    ? [DATA_FOLDER_LABEL, dataFolder === undefined ? '…' : (dataFolder ?? 'জানা যায়নি')]
+    : [DATA_PLACE_LABEL, 'এই ব্রাউজারে (IndexedDB), এই কম্পিউটারেই'];
+  return [[VERSION_LABEL, version || '—'], place];
+}

@@ -1,6 +1,7 @@
 // The settings page: the farm's name, contacts, logo, invoice note and alert limits, and the reset of the
 // whole farm to the demo data. It saves without the form dialog, through the same path every change takes.
-import { state, setState } from '../app/state.js';
+import { IS_DESKTOP, state, setState } from '../app/state.js';
+import { hostAbout } from '../app/about.js';
 import { seed } from '../logic/demo.js';
 import {
   LOGO_FILE,
@@ -10,9 +11,11 @@ import {
   SETTINGS_FIELDS,
   emptyFarm,
   logoChoice,
+  programFacts,
   settingsRecord,
 } from '../logic/settings.js';
 import { esc } from '../logic/format.js';
+import { PROGRAM_VERSION } from '../logic/version.js';
 import { applySettings, resolvedLogo } from '../ui/branding.js';
 import { bindButton, field, fileToDataURL, saveChange, textareaField } from '../ui/framework.js';
 
@@ -52,9 +55,23 @@ export function renderSettings(c) {
     </div>
   </div>
 </form></div>`;
+  c.insertAdjacentHTML('beforeend', `<div class="card settings program-facts" id="programFacts"></div>`);
+  showProgramFacts(c.querySelector('#programFacts'));
   c.querySelector('#settingsForm').addEventListener('submit', saveSettings);
   bindButton('resetBtn', resetToDemo);
   bindButton('emptyFarmBtn', startEmptyFarm);
+}
+
+const factsMarkup = (facts) =>
+  `<h3>প্রোগ্রাম</h3>${facts.map(([label, text]) => `<div class="reportline"><span>${esc(label)}</span><b>${esc(text)}</b></div>`).join('')}`;
+
+// The program's version and where the farm lives; on the PC the data folder comes from the host, and is
+// filled in when it answers, as long as the page still shows this card.
+async function showProgramFacts(card) {
+  card.innerHTML = factsMarkup(programFacts(PROGRAM_VERSION, IS_DESKTOP, undefined));
+  if (!IS_DESKTOP) return;
+  const about = await hostAbout();
+  if (card.isConnected) card.innerHTML = factsMarkup(programFacts(PROGRAM_VERSION, true, about?.dataFolder ?? null));
 }
 
 // The chosen picture shrunk for the document, or the logo the save starts from when there is none. A file

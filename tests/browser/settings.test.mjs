@@ -6,6 +6,7 @@ import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { seed } from '../../client/logic/demo.js';
+import { DATA_FOLDER_LABEL, VERSION_LABEL } from '../../client/logic/settings.js';
 import { APP_URL, Host, launchBrowser, openSignedIn, waitForShell } from './harness.mjs';
 import { ShellPage } from './pages/shell.mjs';
 import { SettingsPage } from './pages/settings.mjs';
@@ -67,11 +68,20 @@ describe('settings page', () => {
 
   const text = (sel) => page.locator(sel).textContent();
 
-  test('the footer names the version that the host names in its heartbeat', async () => {
+  test('the footer and the page name the version the host names in its heartbeat, and the farm\'s folder', async () => {
     const beat = await fetch(`${APP_URL}api/heartbeat`, { method: 'POST' });
     const version = beat.headers.get('X-Kavrel-Version');
     assert.match(version, /^\d+\.\d+\.\d+$/);
     assert.equal(await text('#footerVersion'), `V${version} POULTRY FARM DESKTOP • Trevano`);
+    // The folder comes from the host once it answers; the line shows what the host stores the farm in.
+    await page.locator('#programFacts .reportline', { hasText: host.dataDir }).waitFor();
+    const lines = await page.locator('#programFacts .reportline').evaluateAll((ls) =>
+      ls.map((l) => [...l.children].map((c) => c.textContent)),
+    );
+    assert.deepEqual(lines, [
+      [VERSION_LABEL, version],
+      [DATA_FOLDER_LABEL, host.dataDir],
+    ]);
   });
 
   test('saved settings are stored trimmed and shown in the brand bar, profile, titles and sign-in gate', async () => {

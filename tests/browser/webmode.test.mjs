@@ -17,6 +17,7 @@ import {
 import { ShedsPage } from './pages/sheds.mjs';
 import { dialogClosed } from './pages/records.mjs';
 import { ShellPage } from './pages/shell.mjs';
+import { DATA_PLACE_LABEL, VERSION_LABEL } from '../../client/logic/settings.js';
 
 // Another loopback address: a secure origin for Web Crypto and service workers, but not the desktop host.
 const WEB_HOST = '127.0.0.2';
@@ -137,6 +138,22 @@ describe('web mode', () => {
     await page.locator('#authGate').waitFor({ state: 'hidden' }); // the tab's session survives
     await shell.open('sheds');
     await page.locator('#content', { hasText: 'ব্রাউজার শেড' }).waitFor();
+  });
+
+  test('the footer and the settings page name the version, and the farm kept in this browser', async () => {
+    const asked = requests.length;
+    const beat = await fetch(`${ORIGIN}/api/heartbeat`, { method: 'POST' });
+    const version = beat.headers.get('X-Kavrel-Version');
+    assert.equal(await page.textContent('#footerVersion'), `V${version} POULTRY FARM DESKTOP • Trevano`);
+    await shell.open('settings');
+    const lines = await page.locator('#programFacts .reportline').evaluateAll((ls) =>
+      ls.map((l) => [...l.children].map((c) => c.textContent)),
+    );
+    assert.deepEqual(lines, [
+      [VERSION_LABEL, version],
+      [DATA_PLACE_LABEL, 'এই ব্রাউজারে (IndexedDB), এই কম্পিউটারেই'],
+    ]);
+    assert.deepEqual(requests.slice(asked).filter((u) => u.includes('/api/')), [], 'nothing asked of a host');
   });
 
   test('two tabs saving alternately keep every entry, in IndexedDB and on both pages', async () => {

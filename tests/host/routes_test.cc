@@ -64,6 +64,7 @@ TEST(Routes, ForeignPagesReachNoDocument) {
       {"POST", "/api/account", {{"Host", "127.0.0.1:17852"}, {"Origin", "null"}}},
       {"GET", "/api/state", {{"Host", "evil.example:17852"}}},
       {"GET", "/api/account?x=1", {{"Host", "127.0.0.1:17852"}, {"Origin", "http://localhost:8080"}}},
+      {"GET", "/api/about", {{"Host", "evil.example:17852"}}},  // the data folder names the user
   };
   for (const Case& c : kCases) {
     Host host;
