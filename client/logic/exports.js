@@ -1,341 +1,67 @@
 // Every list of the farm as columns of plain values, for its CSV file and its sheet of the workbook: the
-// columns the page shows, in the page's order and under the page's headers, then the record's id so a row can
-// be matched to a backup. Values come from the rows the pages draw (derived figures as numbers) or, where a
-// page shows a stand-in ("—" for an empty note), from the record as stored. Document in, plain values out.
-import { num } from './values.js';
-import { batchCard } from './batches.js';
-import { chickRows } from './chicks.js';
-import { dailyRows } from './daily.js';
-import { eggRows } from './eggs.js';
-import { expenseRows } from './expenses.js';
-import { customerRows, supplierRows } from './parties.js';
-import { paymentRows } from './payments.js';
-import { saleRows, csvText } from './sales.js';
-import { shedRows } from './sheds.js';
+// columns of its description (lists.js), in the page's order and under the page's headers, then the record's id
+// so a row can be matched to a backup. Document in, plain values out.
+import { KINDS, fileValue, listOf } from './lists.js';
 
 /** @typedef {import('./document.js').FarmDoc} FarmDoc */
 /** @typedef {import('./derived.js').FarmFigures} FarmFigures */
-
-/**
- * How a column's values read in a spreadsheet: text, a calendar date, money (two decimals), a count (no
- * decimals), a measured quantity (as many decimals as it has) or a rate in percent.
- * @typedef {'text'|'date'|'money'|'count'|'number'|'rate'} Kind
- */
-
-/**
- * @typedef {object} Column
- * @property {string} header
- * @property {Kind} kind
- * @property {(row: any, rec: any) => unknown} value  from the page's row and the stored record behind it
- */
-
-/**
- * @typedef {object} List
- * @property {string} key  the collection
- * @property {string} file  the list's part of the CSV's file name
- * @property {string} sheet  the workbook sheet's name: the menu's, with "/" (which a sheet name cannot hold) as "-"
- * @property {string} button  id of the page's CSV button; empty for the sales, whose page has its own
- * @property {string} label  the CSV button's text
- * @property {(doc: FarmDoc, fig: FarmFigures, day: string) => any[]} rows  one per record, in stored order
- * @property {Column[]} columns
- */
+/** @typedef {import('./lists.js').List} List */
 
 export const ID_HEADER = 'আইডি';
-
-const col = (header, kind, value) => ({ header, kind, value });
-const text = (header, field) => col(header, 'text', (r, rec) => rec[field]);
-const fromRow = (header, kind, field) => col(header, kind, (r) => r[field]);
-const date = () => col('তারিখ', 'date', (r, rec) => rec.date);
-const own = (doc, key) => doc[key];
-
-// A rate the page writes as text ("69.0%", "1.25") as the number it shows.
-const rateNumber = (v) => Number.parseFloat(String(v)) || 0;
-
-/** @type {List[]} */
-export const LISTS = [
-  {
-    key: 'sheds',
-    file: 'sheds',
-    sheet: 'শেড-ঘর',
-    button: 'exportSheds',
-    label: 'CSV',
-    rows: (doc, fig) => shedRows(doc, fig),
-    columns: [
-      text('শেড', 'name'),
-      text('ধরন', 'type'),
-      col('ধারণ ক্ষমতা', 'count', (r, rec) => rec.capacity),
-      fromRow('বর্তমান', 'count', 'birds'),
-      text('স্ট্যাটাস', 'status'),
-      text('নোট', 'note'),
-    ],
-  },
-  {
-    key: 'batches',
-    file: 'batches',
-    sheet: 'ব্যাচ-ফ্লক',
-    button: 'exportBatches',
-    label: 'CSV',
-    rows: (doc, fig, day) => doc.batches.map((b) => batchCard(doc, b, day, fig)),
-    columns: [
-      text('ব্যাচ নম্বর', 'batchNo'),
-      text('ধরন', 'type'),
-      text('ব্রিড/জাত', 'breed'),
-      text('স্ট্যাটাস', 'status'),
-      fromRow('বর্তমান পাখি', 'count', 'live'),
-      col('শুরুর তারিখ', 'date', (r, rec) => rec.startDate),
-      fromRow('বয়স (দিন)', 'count', 'age'),
-      text('শেড', 'shed'),
-      fromRow('মৃত্যু', 'count', 'deaths'),
-      col('মৃত্যু হার (%)', 'rate', (r) => rateNumber(r.rate)),
-    ],
-  },
-  {
-    key: 'chickPurchases',
-    file: 'chick-purchases',
-    sheet: 'বাচ্চা ক্রয়',
-    button: 'exportChicks',
-    label: 'CSV',
-    rows: (doc) => chickRows(doc),
-    columns: [
-      date(),
-      text('ব্যাচ', 'batch'),
-      text('সাপ্লায়ার', 'supplier'),
-      fromRow('বাচ্চা', 'count', 'birds'),
-      fromRow('দর', 'money', 'rate'),
-      fromRow('মোট', 'money', 'total'),
-      fromRow('পরিশোধ', 'money', 'paid'),
-      fromRow('বাকি', 'money', 'due'),
-    ],
-  },
-  {
-    key: 'feeds',
-    file: 'feed-items',
-    sheet: 'খাদ্য-ফিড আইটেম',
-    button: 'exportFeedItems',
-    label: 'আইটেম CSV',
-    rows: (doc, fig) => doc.feeds.map((f) => ({ stock: fig.feedStock(f.id), limit: fig.feedLimit(f) })),
-    columns: [
-      text('ফিডের নাম', 'name'),
-      text('ব্র্যান্ড', 'brand'),
-      text('ইউনিট', 'unit'),
-      fromRow('স্টক', 'number', 'stock'),
-      fromRow('Low Stock সীমা', 'number', 'limit'),
-    ],
-  },
-  {
-    key: 'feedPurchases',
-    file: 'feed-purchases',
-    sheet: 'খাদ্য-ফিড ক্রয়',
-    button: 'exportFeedPurchases',
-    label: 'ক্রয় CSV',
-    rows: (doc) => own(doc, 'feedPurchases'),
-    columns: [
-      date(),
-      text('ফিড', 'feed'),
-      col('পরিমাণ (কেজি)', 'number', (r, rec) => rec.quantity),
-      col('মোট', 'money', (r, rec) => rec.total),
-    ],
-  },
-  {
-    key: 'feedUsage',
-    file: 'feed-usage',
-    sheet: 'খাদ্য-ফিড ব্যবহার',
-    button: 'exportFeedUsage',
-    label: 'ব্যবহার CSV',
-    rows: (doc) => own(doc, 'feedUsage'),
-    columns: [
-      date(),
-      text('ব্যাচ', 'batch'),
-      text('ফিড', 'feed'),
-      col('পরিমাণ (কেজি)', 'number', (r, rec) => rec.quantity),
-    ],
-  },
-  {
-    key: 'medicines',
-    file: 'medicine-items',
-    sheet: 'ওষুধ-ভ্যাকসিন আইটেম',
-    button: 'exportMedicineItems',
-    label: 'আইটেম CSV',
-    rows: (doc, fig) => doc.medicines.map((m) => ({ stock: fig.medicineStock(m.id) })),
-    columns: [
-      text('নাম', 'name'),
-      text('ক্যাটাগরি', 'category'),
-      col('মেয়াদ', 'date', (r, rec) => rec.expiry),
-      fromRow('স্টক', 'number', 'stock'),
-      text('ইউনিট', 'unit'),
-    ],
-  },
-  {
-    key: 'medicinePurchases',
-    file: 'medicine-purchases',
-    sheet: 'ওষুধ-ভ্যাকসিন ক্রয়',
-    button: 'exportMedicinePurchases',
-    label: 'ক্রয় CSV',
-    rows: (doc) => own(doc, 'medicinePurchases'),
-    columns: [date(), text('ওষুধ/ভ্যাকসিন', 'medicine'), col('পরিমাণ', 'number', (r, rec) => rec.quantity)],
-  },
-  {
-    key: 'treatments',
-    file: 'treatments',
-    sheet: 'ওষুধ-ভ্যাকসিন প্রয়োগ',
-    button: 'exportTreatments',
-    label: 'প্রয়োগ CSV',
-    rows: (doc) => own(doc, 'treatments'),
-    columns: [
-      date(),
-      text('ব্যাচ', 'batch'),
-      text('ওষুধ/ভ্যাকসিন', 'medicine'),
-      col('পরিমাণ', 'number', (r, rec) => rec.quantity),
-    ],
-  },
-  {
-    key: 'daily',
-    file: 'daily',
-    sheet: 'দৈনিক রেকর্ড',
-    button: 'exportDaily',
-    label: 'CSV',
-    rows: (doc) => dailyRows(doc),
-    columns: [
-      date(),
-      text('ব্যাচ', 'batch'),
-      fromRow('মৃত্যু', 'count', 'mortality'),
-      fromRow('কুলিং/বাদ', 'count', 'cull'),
-      fromRow('গড় ওজন', 'number', 'avgWeight'),
-      fromRow('ফিড', 'number', 'feedKg'),
-      fromRow('পানি', 'number', 'waterLitres'),
-      fromRow('তাপমাত্রা', 'number', 'temp'),
-      text('নোট', 'note'),
-    ],
-  },
-  {
-    key: 'eggs',
-    file: 'eggs',
-    sheet: 'ডিম উৎপাদন',
-    button: 'exportEggs',
-    label: 'CSV',
-    rows: (doc, fig) => eggRows(doc, fig),
-    columns: [
-      date(),
-      text('ব্যাচ', 'batch'),
-      fromRow('মোট', 'count', 'total'),
-      fromRow('ভাঙা/নষ্ট', 'count', 'broken'),
-      fromRow('বিক্রয়যোগ্য', 'count', 'saleable'),
-      col('উৎপাদন হার', 'rate', (r) => rateNumber(r.rate)),
-      text('নোট', 'note'),
-    ],
-  },
-  {
-    // The sales page keeps its own CSV; its sheet in the workbook has the page's columns, the unit beside the
-    // quantity, which the page shows in one cell.
-    key: 'sales',
-    file: 'sales',
-    sheet: 'বিক্রয়',
-    button: '',
-    label: '',
-    rows: (doc) => saleRows(doc),
-    columns: [
-      text('চালান', 'invoice'),
-      date(),
-      text('ধরন', 'category'),
-      text('ব্যাচ', 'batch'),
-      text('ক্রেতা', 'customer'),
-      fromRow('পরিমাণ', 'number', 'quantity'),
-      text('ইউনিট', 'unit'),
-      fromRow('দর', 'money', 'rate'),
-      fromRow('মোট', 'money', 'total'),
-      fromRow('পরিশোধ', 'money', 'paid'),
-      fromRow('বাকি', 'money', 'due'),
-    ],
-  },
-  {
-    key: 'customers',
-    file: 'customers',
-    sheet: 'ক্রেতা',
-    button: 'exportCustomers',
-    label: 'CSV',
-    rows: (doc, fig) => customerRows(doc, fig),
-    columns: [
-      text('ক্রেতা', 'name'),
-      text('ফোন', 'phone'),
-      text('ঠিকানা', 'address'),
-      fromRow('মোট ক্রয়', 'money', 'bought'),
-      fromRow('বাকি', 'money', 'due'),
-    ],
-  },
-  {
-    key: 'suppliers',
-    file: 'suppliers',
-    sheet: 'সাপ্লায়ার',
-    button: 'exportSuppliers',
-    label: 'CSV',
-    rows: (doc, fig) => supplierRows(doc, fig),
-    columns: [
-      text('সাপ্লায়ার', 'name'),
-      text('ধরন', 'type'),
-      text('ফোন', 'phone'),
-      text('ঠিকানা', 'address'),
-      fromRow('বর্তমান বাকি', 'money', 'due'),
-    ],
-  },
-  {
-    key: 'payments',
-    file: 'payments',
-    sheet: 'বাকি-পেমেন্ট',
-    button: 'exportPayments',
-    label: 'CSV',
-    rows: (doc) => paymentRows(doc),
-    columns: [
-      date(),
-      fromRow('ধরন', 'text', 'kind'),
-      text('পার্টি', 'party'),
-      fromRow('পরিমাণ', 'money', 'amount'),
-      text('মাধ্যম', 'method'),
-      text('নোট', 'note'),
-    ],
-  },
-  {
-    key: 'expenses',
-    file: 'expenses',
-    sheet: 'খরচ',
-    button: 'exportExpenses',
-    label: 'CSV',
-    rows: (doc) => expenseRows(doc),
-    columns: [
-      date(),
-      text('ক্যাটাগরি', 'category'),
-      text('বিবরণ', 'title'),
-      fromRow('পরিমাণ', 'money', 'amount'),
-      text('নোট', 'note'),
-    ],
-  },
-];
-
-const BY_KEY = new Map(LISTS.map((l) => [l.key, l]));
-
-/** The list of the collection `key`. */
-export function listOf(key) {
-  const list = BY_KEY.get(key);
-  if (!list) throw new Error(`no list ${key}`);
-  return list;
-}
+export const CSV_TYPE = 'text/csv';
 
 /** The list's headers: the page's, then the id's. */
 export const listHeader = (list) => [...list.columns.map((c) => c.header), ID_HEADER];
 
-/** The list's kinds of value, column by column, the id's last. */
-export const listKinds = (list) => [...list.columns.map((c) => c.kind), 'text'];
+/** The list's kinds of spreadsheet cell, column by column, the id's last. */
+export const listKinds = (list) => [...list.columns.map((c) => KINDS[c.kind].sheet), 'text'];
 
 /**
- * The list's values row by row, the id's last.
- * @param {List} list
- * @param {any[]} rows  `list.rows` of the document
- * @param {any[]} records  the stored records, in the same order
+ * The values of `columns` for each record of `records`, row by row.
+ * @param {import('./lists.js').Column[]} columns
+ * @param {object[]} records
+ * @param {(rec: any) => any} row  a record's row
  */
-export function listValues(list, rows, records) {
-  return rows.map((r, i) => {
-    const rec = records[i] ?? {};
-    return [...list.columns.map((c) => c.value(r, rec)), rec.id];
+export const columnValues = (columns, records, row) =>
+  records.map((rec) => {
+    const r = row(rec);
+    return columns.map((c) => fileValue(c, r, rec));
   });
+
+/**
+ * The list's values row by row, in stored order, the id's last.
+ * @param {List} list
+ * @param {FarmDoc} doc
+ * @param {FarmFigures} fig  the figures of doc
+ * @param {string} day  today's date
+ */
+export function listValues(list, doc, fig, day) {
+  const records = doc[list.key];
+  const values = columnValues(list.columns, records, list.row(doc, fig, day));
+  for (let i = 0; i < records.length; i++) values[i].push(records[i].id);
+  return values;
+}
+
+// One quoted field: a missing value is empty, a quote inside is doubled, a number is written as JavaScript
+// writes it (Western digits, a point, no grouping, the shortest text that reads back as the same number).
+// Numbers and texts without a quote, nearly every field, skip the search and replace.
+function csvField(v) {
+  if (typeof v === 'number') return `"${v}"`;
+  const s = String(v ?? '');
+  return s.includes('"') ? `"${s.replaceAll('"', '""')}"` : `"${s}"`;
+}
+
+/**
+ * CSV text of a header and rows of values: a byte-order mark first, every field quoted, rows joined by a line
+ * feed with none after the last. Every list's CSV is written by this one writer.
+ * @param {unknown[]} header
+ * @param {unknown[][]} rows
+ */
+export function csvText(header, rows) {
+  const lines = new Array(rows.length + 1);
+  lines[0] = header.map(csvField).join(',');
+  for (let i = 0; i < rows.length; i++) lines[i + 1] = rows[i].map(csvField).join(',');
+  return `\uFEFF${lines.join('\n')}`;
 }
 
 /**
@@ -348,7 +74,20 @@ export function listValues(list, rows, records) {
  */
 export function listCSV(doc, key, fig, day) {
   const list = listOf(key);
-  return csvText(listHeader(list), listValues(list, list.rows(doc, fig, day), doc[list.key]));
+  return csvText(listHeader(list), listValues(list, doc, fig, day));
+}
+
+/**
+ * Every sale as CSV text, in stored order under its English header row, without the id: the date as stored
+ * and an empty batch as an empty field.
+ * @param {FarmDoc} doc
+ */
+export function salesCSV(doc) {
+  const { columns, row } = listOf('sales');
+  return csvText(
+    columns.map((c) => c.csv),
+    columnValues(columns, doc.sales, row(doc)),
+  );
 }
 
 /** The CSV file's name: "poultry-farm-" and the list's name. */
@@ -365,7 +104,7 @@ export const SUMMARY_SHEET = 'সারাংশ';
  * @param {Partial<import('./document.js').Settings>} settings
  * @param {string} day  the date it is made, YYYY-MM-DD
  * @param {ReturnType<typeof import('./reports.js').reportFigures>} f
- * @returns {([string, unknown, Kind]|null)[]}
+ * @returns {([string, unknown, import('./lists.js').SheetKind]|null)[]}
  */
 export function summaryLines(settings, day, f) {
   const s = settings ?? {};
@@ -388,33 +127,3 @@ export function summaryLines(settings, day, f) {
     ['বর্তমান পাখি', f.birds, 'count'],
   ];
 }
-
-/** The report's batch table under the figures: headers, kinds, and a row's values. */
-export const BATCH_TABLE = Object.freeze({
-  title: 'ব্যাচ পারফরম্যান্স',
-  headers: [
-    'ব্যাচ',
-    'ধরন',
-    'বয়স (দিন)',
-    'শুরু পাখি',
-    'বর্তমান',
-    'মৃত্যু',
-    'মৃত্যু হার (%)',
-    'ফিড ব্যবহার (কেজি)',
-    'ডিম',
-    'বিক্রয়',
-  ],
-  kinds: ['text', 'text', 'count', 'count', 'count', 'count', 'rate', 'number', 'count', 'money'],
-  values: (r) => [
-    r.batchNo,
-    r.type,
-    r.days,
-    num(r.initialBirds),
-    r.birds,
-    r.deaths,
-    rateNumber(r.rate),
-    r.feedUsed,
-    r.eggs,
-    r.sales,
-  ],
-});

@@ -35,15 +35,22 @@ export function supplierDefaults() {
  * @param {FarmFigures} [fig]  the figures of doc
  */
 export function customerRows(doc, fig = farmFigures(doc)) {
-  return doc.customers.map((c) => ({
-    id: c.id,
-    name: c.name,
-    phone: dash(c.phone),
-    address: dash(c.address),
-    bought: fig.customerBought(c.id),
-    due: fig.customerDue(c.id),
-  }));
+  return doc.customers.map(customerRow(fig));
 }
+
+/**
+ * A customer's list row from the farm's figures.
+ * @param {FarmFigures} fig
+ * @returns {(c: Customer) => object}
+ */
+export const customerRow = (fig) => (c) => ({
+  id: c.id,
+  name: c.name,
+  phone: dash(c.phone),
+  address: dash(c.address),
+  bought: fig.customerBought(c.id),
+  due: fig.customerDue(c.id),
+});
 
 /**
  * The supplier list rows, in stored order, with what the farm still owes each.
@@ -51,15 +58,22 @@ export function customerRows(doc, fig = farmFigures(doc)) {
  * @param {FarmFigures} [fig]  the figures of doc
  */
 export function supplierRows(doc, fig = farmFigures(doc)) {
-  return doc.suppliers.map((s) => ({
-    id: s.id,
-    name: s.name,
-    type: dash(s.type),
-    phone: dash(s.phone),
-    address: dash(s.address),
-    due: fig.supplierDue(s.id),
-  }));
+  return doc.suppliers.map(supplierRow(fig));
 }
+
+/**
+ * A supplier's list row from the farm's figures.
+ * @param {FarmFigures} fig
+ * @returns {(s: Supplier) => object}
+ */
+export const supplierRow = (fig) => (s) => ({
+  id: s.id,
+  name: s.name,
+  type: dash(s.type),
+  phone: dash(s.phone),
+  address: dash(s.address),
+  due: fig.supplierDue(s.id),
+});
 
 // The stored party (or the defaults) with the form's texts over it, kept exactly as typed.
 const partyRecord = (fields, defaults, old, form, id) =>

@@ -1,5 +1,5 @@
-// Sales as the sales page lists them, the sale form proposes and saves them, the invoice prints one and the CSV
-// export writes them all. Document in, plain values out.
+// Sales as the sales page lists them, the sale form proposes and saves them and the invoice prints one.
+// Document in, plain values out.
 import { num, today } from './values.js';
 import { esc, fmtDate, money, qty } from './format.js';
 import { farmFigures } from './derived.js';
@@ -74,7 +74,7 @@ export function saleRow(s) {
     invoice: s.invoice,
     date: s.date,
     category: s.category,
-    batch: s.batch,
+    batch: s.batch || '—',
     customer: s.customer,
     quantity: s.quantity,
     unit: s.unit,
@@ -154,55 +154,6 @@ export function saleRefusal(doc, old, rec, fig = farmFigures(doc)) {
   if (rec.category === SALE_EGGS && quantity > eggsAvailable(old, fig)) return TOO_FEW_EGGS;
   return '';
 }
-
-const CSV_HEADER = ['Invoice', 'Date', 'Category', 'Batch', 'Customer', 'Quantity', 'Unit', 'Rate', 'Total', 'Paid', 'Due'];
-
-// One quoted field: a missing value is empty, a quote inside is doubled, a number is written as JavaScript
-// writes it (Western digits, a point, no grouping, the shortest text that reads back as the same number).
-// Numbers and texts without a quote, nearly every field, skip the search and replace.
-function csvField(v) {
-  if (typeof v === 'number') return `"${v}"`;
-  const s = String(v ?? '');
-  return s.includes('"') ? `"${s.replaceAll('"', '""')}"` : `"${s}"`;
-}
-
-/**
- * CSV text of a header and rows of values: a byte-order mark first, every field quoted, rows joined by a line
- * feed with none after the last. Every list's CSV is written by this one writer.
- * @param {unknown[]} header
- * @param {unknown[][]} rows
- */
-export function csvText(header, rows) {
-  const lines = new Array(rows.length + 1);
-  lines[0] = header.map(csvField).join(',');
-  for (let i = 0; i < rows.length; i++) lines[i + 1] = rows[i].map(csvField).join(',');
-  return `\uFEFF${lines.join('\n')}`;
-}
-
-/**
- * Every sale as CSV text, in stored order under a header row. The date is written as stored and an empty
- * batch as an empty field.
- * @param {FarmDoc} doc
- */
-export function salesCSV(doc) {
-  const rows = doc.sales.map((s) => [
-    s.invoice,
-    s.date,
-    s.category,
-    s.batch,
-    s.customer,
-    s.quantity,
-    s.unit,
-    s.rate,
-    s.total,
-    s.paid,
-    saleDue(s),
-  ]);
-  return csvText(CSV_HEADER, rows);
-}
-
-export const CSV_NAME = 'poultry-farm-sales.csv';
-export const CSV_TYPE = 'text/csv';
 
 /** How long the invoice window waits before its print dialog opens, so its logo can load first. */
 export const PRINT_DELAY_MS = 350;

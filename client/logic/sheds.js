@@ -43,8 +43,18 @@ export const shedTagClass = (status) => (status === SHED_IN_USE ? 'ok' : 'bad');
  * @param {FarmFigures} [fig]  the figures of doc
  */
 export function shedRows(doc, fig = farmFigures(doc)) {
+  return doc.sheds.map(shedRow(doc, fig));
+}
+
+/**
+ * A shed's list row, its birds as the farm stands now.
+ * @param {FarmDoc} doc
+ * @param {FarmFigures} [fig]  the figures of doc
+ * @returns {(s: Shed) => object}
+ */
+export function shedRow(doc, fig = farmFigures(doc)) {
   const birds = birdsByShed(doc, fig);
-  return doc.sheds.map((s) => ({
+  return (s) => ({
     id: s.id,
     name: s.name,
     type: s.type,
@@ -53,7 +63,7 @@ export function shedRows(doc, fig = farmFigures(doc)) {
     status: s.status,
     tag: shedTagClass(s.status),
     note: s.note || '—',
-  }));
+  });
 }
 
 /**

@@ -2,15 +2,16 @@
 // dates as dates, everything else as text exactly as stored), header rows in bold, and column widths that fit
 // the longest text of each column. Document in, the spreadsheet writer's sheet descriptions out.
 import { farmFigures } from './derived.js';
-import { batchPerformance, reportFigures } from './reports.js';
-import { BATCH_TABLE, LISTS, SUMMARY_SHEET, listHeader, listKinds, listValues, summaryLines } from './exports.js';
+import { reportFigures } from './reports.js';
+import { BATCH_PERFORMANCE, KINDS, LISTS, sheetName } from './lists.js';
+import { SUMMARY_SHEET, columnValues, listHeader, listKinds, listValues, summaryLines } from './exports.js';
 
 /**
  * A cell as the spreadsheet writer takes it: its type (String, Number or Date), its value, and its number format
  * or weight where it has one.
  * @typedef {{type: StringConstructor|NumberConstructor|DateConstructor, value: any, format?: string, fontWeight?: 'bold'}} Cell
  */
-/** @typedef {import('./exports.js').Kind} Kind */
+/** @typedef {import('./lists.js').SheetKind} Kind */
 
 /** Number formats by kind of value: money with two decimals, counts with none. */
 export const FORMATS = Object.freeze({ money: '#,##0.00', count: '#,##0', rate: '0.00', date: 'yyyy-mm-dd' });
@@ -104,9 +105,10 @@ export function workbookSheets(doc, day, printed, onSheet = () => {}) {
   const pair = (label, value, kind) => [headerCell(label), cellOf(value, kind)];
   /** @type {(Cell|null)[][]} */
   const summary = summaryLines(doc.settings, printed, reportFigures(doc, fig)).map((l) => (l ? pair(...l) : []));
-  summary.push([], [headerCell(BATCH_TABLE.title)], BATCH_TABLE.headers.map(headerCell));
-  for (const r of batchPerformance(doc, day, fig)) {
-    summary.push(BATCH_TABLE.values(r).map((v, j) => cellOf(v, /** @type {Kind} */ (BATCH_TABLE.kinds[j]))));
+  const { title, rows, columns } = BATCH_PERFORMANCE;
+  summary.push([], [headerCell(title)], columns.map((c) => headerCell(c.header)));
+  for (const values of columnValues(columns, rows(doc, day, fig), (r) => r)) {
+    summary.push(values.map((v, j) => cellOf(v, KINDS[columns[j].kind].sheet)));
   }
   const sheets = [{ sheet: SUMMARY_SHEET, data: summary, columns: columnWidths(summary) }];
   onSheet(1, LISTS.length + 1);
@@ -114,10 +116,10 @@ export function workbookSheets(doc, day, printed, onSheet = () => {}) {
     const kinds = listKinds(list);
     /** @type {(Cell|null)[][]} */
     const data = [listHeader(list).map(headerCell)];
-    for (const values of listValues(list, list.rows(doc, fig, day), doc[list.key])) {
+    for (const values of listValues(list, doc, fig, day)) {
       data.push(values.map((v, j) => cellOf(v, kinds[j])));
     }
-    sheets.push({ sheet: list.sheet, data, columns: columnWidths(data), stickyRowsCount: 1 });
+    sheets.push({ sheet: sheetName(list), data, columns: columnWidths(data), stickyRowsCount: 1 });
     onSheet(sheets.length, LISTS.length + 1);
   }
   return sheets;

@@ -1,8 +1,7 @@
 // The chick purchases page: a table of the chicks bought per batch with what is still owed, and the purchase
 // form, which the quick button "+ বাচ্চা" also opens over any page.
 import { state } from '../app/state.js';
-import { bnBird, esc, fmtDate, money } from '../logic/format.js';
-import { chickDefaults, chickRecord, chickRow } from '../logic/chicks.js';
+import { chickDefaults, chickRecord } from '../logic/chicks.js';
 import {
   actionBtn,
   batchOptions,
@@ -14,17 +13,6 @@ import {
   textareaField,
 } from '../ui/framework.js';
 import { records } from '../ui/records.js';
-
-const CHICK_COLUMNS = [
-  { head: 'তারিখ', cell: (r) => fmtDate(r.date) },
-  { head: 'ব্যাচ', cell: (r) => esc(r.batch) },
-  { head: 'সাপ্লায়ার', cell: (r) => esc(r.supplier) },
-  { head: 'বাচ্চা', cell: (r) => bnBird(r.birds) },
-  { head: 'দর', cell: (r) => money(r.rate) },
-  { head: 'মোট', cell: (r) => money(r.total) },
-  { head: 'পরিশোধ', cell: (r) => money(r.paid) },
-  { head: 'বাকি', cell: (r) => money(r.due) },
-];
 
 const purchases = records('chickPurchases', {
   titles: ['বাচ্চা ক্রয়', 'বাচ্চা ক্রয় সম্পাদনা'],
@@ -43,7 +31,7 @@ const purchases = records('chickPurchases', {
 
 export function renderChicks(c) {
   setActions(actionBtn('addChick', '+ বাচ্চা ক্রয়'));
-  c.innerHTML = purchases.table('chickTable', CHICK_COLUMNS, state.chickPurchases, { row: chickRow });
+  c.innerHTML = purchases.table('chickTable');
   bindButton('addChick', () => chickForm());
 }
 

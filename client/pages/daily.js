@@ -1,22 +1,12 @@
 // The daily records page: the flock diary of deaths, culls, weight, feed, water and temperature per batch and
 // day, and the daily form.
 import { state } from '../app/state.js';
-import { esc, fmtDate, kg, qty } from '../logic/format.js';
-import { dailyDefaults, dailyRecord, dailyRow } from '../logic/daily.js';
+import { dailyDefaults, dailyRecord } from '../logic/daily.js';
 import { actionBtn, batchOptions, bindButton, field, selectField, setActions, textareaField } from '../ui/framework.js';
 import { records } from '../ui/records.js';
 
-const DAILY_COLUMNS = [
-  { head: 'তারিখ', cell: (r) => fmtDate(r.date) },
-  { head: 'ব্যাচ', cell: (r) => esc(r.batch) },
-  { head: 'মৃত্যু', cell: (r) => `<span class="tag ${r.tag}">${qty(r.mortality)}</span>` },
-  { head: 'কুলিং/বাদ', cell: (r) => qty(r.cull) },
-  { head: 'গড় ওজন', cell: (r) => `${qty(r.avgWeight)} কেজি` },
-  { head: 'ফিড', cell: (r) => kg(r.feedKg) },
-  { head: 'পানি', cell: (r) => `${qty(r.waterLitres)} লি.` },
-  { head: 'তাপমাত্রা', cell: (r) => `${qty(r.temp)}°C` },
-  { head: 'নোট', cell: (r) => esc(r.note) },
-];
+// The page's markup around the cells: the deaths as a tag, red at the alert limit.
+const DAILY_MARKUP = { mortality: (cell, r) => `<span class="tag ${r.tag}">${cell}</span>` };
 
 const entries = records('daily', {
   titles: ['দৈনিক রেকর্ড', 'দৈনিক রেকর্ড সম্পাদনা'],
@@ -37,7 +27,7 @@ const entries = records('daily', {
 
 export function renderDaily(c) {
   setActions(actionBtn('addDaily', '+ দৈনিক রেকর্ড'));
-  c.innerHTML = entries.table('dailyTable', DAILY_COLUMNS, state.daily, { row: dailyRow(state) });
+  c.innerHTML = entries.table('dailyTable', { markup: DAILY_MARKUP });
   bindButton('addDaily', () => dailyForm());
 }
 

@@ -1,8 +1,8 @@
 // The egg production page: the farm's eggs produced, sold and in stock, a table of the collections with each
 // one's laying rate, and the egg form.
 import { state, figures } from '../app/state.js';
-import { eggsFmt, esc, fmtDate } from '../logic/format.js';
-import { eggDefaults, eggFigures, eggRecord, eggRow } from '../logic/eggs.js';
+import { eggsFmt } from '../logic/format.js';
+import { eggDefaults, eggFigures, eggRecord } from '../logic/eggs.js';
 import {
   actionBtn,
   batchOptions,
@@ -15,15 +15,8 @@ import {
 } from '../ui/framework.js';
 import { records } from '../ui/records.js';
 
-const EGG_COLUMNS = [
-  { head: 'তারিখ', cell: (r) => fmtDate(r.date) },
-  { head: 'ব্যাচ', cell: (r) => esc(r.batch) },
-  { head: 'মোট', cell: (r) => eggsFmt(r.total) },
-  { head: 'ভাঙা/নষ্ট', cell: (r) => eggsFmt(r.broken) },
-  { head: 'বিক্রয়যোগ্য', cell: (r) => `<b>${eggsFmt(r.saleable)}</b>` },
-  { head: 'উৎপাদন হার', cell: (r) => r.rate },
-  { head: 'নোট', cell: (r) => esc(r.note) },
-];
+// The page's markup around the cells: the saleable eggs in bold.
+const EGG_MARKUP = { saleable: (cell) => `<b>${cell}</b>` };
 
 const eggs = records('eggs', {
   titles: ['ডিম উৎপাদন', 'ডিম উৎপাদন সম্পাদনা'],
@@ -47,7 +40,7 @@ export function renderEggs(c) {
   ${stat('মোট বিক্রি', eggsFmt(f.sold), 'ডিম বিক্রয়')}
   ${stat('বর্তমান ডিম স্টক', eggsFmt(f.stock), 'বিক্রয়যোগ্য', 'var(--pink)')}
 </div>
-${eggs.table('eggTable', EGG_COLUMNS, state.eggs, { style: 'margin-top:10px', row: eggRow(state, fig) })}`;
+${eggs.table('eggTable', { style: 'margin-top:10px', markup: EGG_MARKUP })}`;
   bindButton('addEgg', () => eggForm());
 }
 

@@ -2,19 +2,11 @@
 // and the expense form.
 import { state, figures } from '../app/state.js';
 import { EXPENSE_CATEGORIES } from '../logic/document.js';
-import { esc, fmtDate, money } from '../logic/format.js';
-import { expenseDefaults, expenseFigures, expenseRecord, expenseRow } from '../logic/expenses.js';
+import { money } from '../logic/format.js';
+import { expenseDefaults, expenseFigures, expenseRecord } from '../logic/expenses.js';
 import { today } from '../logic/values.js';
 import { actionBtn, bindButton, field, selectField, setActions, stat, textareaField } from '../ui/framework.js';
 import { records } from '../ui/records.js';
-
-const EXPENSE_COLUMNS = [
-  { head: 'তারিখ', cell: (r) => fmtDate(r.date) },
-  { head: 'ক্যাটাগরি', cell: (r) => esc(r.category) },
-  { head: 'বিবরণ', cell: (r) => esc(r.title) },
-  { head: 'পরিমাণ', cell: (r) => money(r.amount) },
-  { head: 'নোট', cell: (r) => esc(r.note) },
-];
 
 const expenses = records('expenses', {
   titles: ['খরচ যোগ', 'খরচ সম্পাদনা'],
@@ -37,7 +29,7 @@ export function renderExpenses(c) {
   ${stat('মোট অন্যান্য খরচ', money(f.total), `${f.count}টি এন্ট্রি`, 'var(--red)')}
   ${stat('ফিড ক্রয়', money(f.feedPurchases), 'ইনপুট খরচ', 'var(--gold)')}
 </div>
-${expenses.table('expenseTable', EXPENSE_COLUMNS, state.expenses, { style: 'margin-top:10px', row: expenseRow })}`;
+${expenses.table('expenseTable', { style: 'margin-top:10px' })}`;
   bindButton('addExpense', () => expenseForm());
 }
 

@@ -2,8 +2,8 @@
 // form, where one list picks both the party and the direction of the money.
 import { state, figures } from '../app/state.js';
 import { PAYMENT_METHODS } from '../logic/document.js';
-import { esc, fmtDate, money } from '../logic/format.js';
-import { chosenParty, openDues, partyChoices, paymentDefaults, paymentRecord, paymentRow } from '../logic/payments.js';
+import { esc, money } from '../logic/format.js';
+import { chosenParty, openDues, partyChoices, paymentDefaults, paymentRecord } from '../logic/payments.js';
 import {
   actionBtn,
   bindButton,
@@ -18,15 +18,6 @@ import { records } from '../ui/records.js';
 
 const dueList = (parties) =>
   parties.length ? parties.map((p) => reportLine(esc(p.name), money(p.due))).join('') : empty('কোন বাকি নেই');
-
-const PAYMENT_COLUMNS = [
-  { head: 'তারিখ', cell: (r) => fmtDate(r.date) },
-  { head: 'ধরন', cell: (r) => r.kind },
-  { head: 'পার্টি', cell: (r) => esc(r.party) },
-  { head: 'পরিমাণ', cell: (r) => money(r.amount) },
-  { head: 'মাধ্যম', cell: (r) => esc(r.method) },
-  { head: 'নোট', cell: (r) => esc(r.note) },
-];
 
 const payments = records('payments', {
   titles: ['পেমেন্ট যোগ', 'পেমেন্ট সম্পাদনা'],
@@ -51,7 +42,7 @@ export function renderPayments(c) {
   <div class="card" id="customerDues"><h3>ক্রেতার বাকি</h3>${dueList(dues.customers)}</div>
   <div class="card" id="supplierDues"><h3>সাপ্লায়ার বাকি</h3>${dueList(dues.suppliers)}</div>
 </div>
-${payments.table('paymentTable', PAYMENT_COLUMNS, state.payments, { style: 'margin-top:10px', row: paymentRow })}`;
+${payments.table('paymentTable', { style: 'margin-top:10px' })}`;
   bindButton('addPayment', () => paymentForm());
 }
 

@@ -3,27 +3,17 @@
 // and when it was printed; and it downloads the whole farm as one workbook.
 import { state, figures } from '../app/state.js';
 import { today } from '../logic/values.js';
-import { batchPerformance, reportFigures } from '../logic/reports.js';
-import { LISTS, workbookName } from '../logic/exports.js';
-import { bnBird, eggsFmt, esc, fmtDate, kg, money, qty } from '../logic/format.js';
+import { reportFigures } from '../logic/reports.js';
+import { workbookName } from '../logic/exports.js';
+import { BATCH_PERFORMANCE, LISTS, pageColumns } from '../logic/lists.js';
+import { bnBird, eggsFmt, esc, fmtDate, kg, money } from '../logic/format.js';
 import { actionBtn, bindButton, reportLine, setActions, stat, toast } from '../ui/framework.js';
 import { columnTable } from '../ui/records.js';
 import { downloadText } from '../ui/download.js';
 
 const ROW_GAP = 'margin-top:10px';
 
-const BATCH_COLUMNS = [
-  { head: 'ব্যাচ', cell: (r) => esc(r.batchNo) },
-  { head: 'ধরন', cell: (r) => esc(r.type) },
-  { head: 'বয়স', cell: (r) => `${r.days} দিন` },
-  { head: 'শুরু পাখি', cell: (r) => bnBird(r.initialBirds) },
-  { head: 'বর্তমান', cell: (r) => bnBird(r.birds) },
-  { head: 'মৃত্যু', cell: (r) => qty(r.deaths) },
-  { head: 'মৃত্যু হার', cell: (r) => `${r.rate}%` },
-  { head: 'ফিড ব্যবহার', cell: (r) => kg(r.feedUsed) },
-  { head: 'ডিম', cell: (r) => eggsFmt(r.eggs) },
-  { head: 'বিক্রয়', cell: (r) => money(r.sales) },
-];
+const BATCH_COLUMNS = pageColumns(BATCH_PERFORMANCE.columns);
 
 // The heading of the printed report; the screen never shows it.
 const printHead = (s) => `<div class="print-only" id="reportPrintHead">
@@ -45,7 +35,7 @@ export function renderReports(c) {
   setActions(actionBtn('printReport', 'প্রিন্ট', 'secondary') + actionBtn('exportWorkbook', 'Excel', 'secondary'));
   const fig = figures();
   const f = reportFigures(state, fig);
-  const rows = batchPerformance(state, today(), fig);
+  const rows = BATCH_PERFORMANCE.rows(state, today(), fig);
 
   c.innerHTML = `${printHead(state.settings)}
 <div class="grid g4">

@@ -2,17 +2,9 @@
 // also opens over any page), the printed invoice of one sale in a window of its own, and the CSV export.
 import { state, figures } from '../app/state.js';
 import { SALE_CATEGORIES, SALE_UNITS } from '../logic/document.js';
-import { esc, fmtDate, money, qty } from '../logic/format.js';
-import {
-  CSV_NAME,
-  CSV_TYPE,
-  invoicePage,
-  saleDefaults,
-  saleRecord,
-  saleRefusal,
-  saleRow,
-  salesCSV,
-} from '../logic/sales.js';
+import { esc } from '../logic/format.js';
+import { CSV_TYPE, csvName, salesCSV } from '../logic/exports.js';
+import { invoicePage, saleDefaults, saleRecord, saleRefusal } from '../logic/sales.js';
 import { resolvedLogo } from '../ui/branding.js';
 import { downloadText } from '../ui/download.js';
 import {
@@ -33,18 +25,11 @@ const NO_BATCH = ['', '— প্রযোজ্য নয় —'];
 const printButton = (id) =>
   `<button type="button" class="secondary" data-act="print" data-id="${esc(id)}">প্রিন্ট</button>`;
 
-const SALE_COLUMNS = [
-  { head: 'চালান', cell: (r) => `<b>${esc(r.invoice)}</b>` },
-  { head: 'তারিখ', cell: (r) => fmtDate(r.date) },
-  { head: 'ধরন', cell: (r) => esc(r.category) },
-  { head: 'ব্যাচ', cell: (r) => (r.batch ? esc(r.batch) : '—') },
-  { head: 'ক্রেতা', cell: (r) => esc(r.customer) },
-  { head: 'পরিমাণ', cell: (r) => `${qty(r.quantity)} ${esc(r.unit)}` },
-  { head: 'দর', cell: (r) => money(r.rate) },
-  { head: 'মোট', cell: (r) => money(r.total) },
-  { head: 'পরিশোধ', cell: (r) => money(r.paid) },
-  { head: 'বাকি', cell: (r) => money(r.due) },
-];
+// The page's markup around the cells: the invoice in bold, the unit after the quantity.
+const SALE_MARKUP = {
+  invoice: (cell) => `<b>${cell}</b>`,
+  quantity: (cell, r) => `${cell} ${esc(r.unit)}`,
+};
 
 const sales = records('sales', {
   titles: ['নতুন বিক্রয়', 'বিক্রয় সম্পাদনা'],
@@ -74,7 +59,7 @@ const sales = records('sales', {
 
 export function renderSales(c) {
   setActions(actionBtn('addSale', '+ বিক্রয়') + actionBtn('exportSales', 'CSV', 'secondary'));
-  c.innerHTML = sales.table('saleTable', SALE_COLUMNS, state.sales, { row: saleRow });
+  c.innerHTML = sales.table('saleTable', { markup: SALE_MARKUP });
   bindButton('addSale', () => saleForm());
   bindButton('exportSales', exportCSV);
 }
@@ -94,7 +79,7 @@ export function printInvoice(id) {
 
 /** Downloads every sale as poultry-farm-sales.csv. */
 export function exportCSV() {
-  downloadText(CSV_NAME, CSV_TYPE, salesCSV(state));
+  downloadText(csvName('sales'), CSV_TYPE, salesCSV(state));
 }
 
 export const saleRowActions = sales.rowActions;

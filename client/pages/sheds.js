@@ -1,19 +1,14 @@
 // The sheds page: a table of the farm's poultry houses with their birds, and the shed form.
-import { state, figures } from '../app/state.js';
 import { FLOCK_TYPES, SHED_STATUSES } from '../logic/document.js';
-import { bnBird, esc } from '../logic/format.js';
-import { shedDefaults, shedRecord, shedRows } from '../logic/sheds.js';
+import { shedDefaults, shedRecord } from '../logic/sheds.js';
 import { actionBtn, bindButton, field, selectField, setActions, textareaField } from '../ui/framework.js';
 import { records } from '../ui/records.js';
 
-const SHED_COLUMNS = [
-  { head: 'শেড', cell: (r) => `<b>${esc(r.name)}</b>` },
-  { head: 'ধরন', cell: (r) => esc(r.type) },
-  { head: 'ধারণ ক্ষমতা', cell: (r) => bnBird(r.capacity) },
-  { head: 'বর্তমান', cell: (r) => bnBird(r.birds) },
-  { head: 'স্ট্যাটাস', cell: (r) => `<span class="tag ${r.tag}">${esc(r.status)}</span>` },
-  { head: 'নোট', cell: (r) => esc(r.note) },
-];
+// The page's markup around the cells: the name in bold, the status as a coloured tag.
+const SHED_MARKUP = {
+  name: (cell) => `<b>${cell}</b>`,
+  status: (cell, r) => `<span class="tag ${r.tag}">${cell}</span>`,
+};
 
 const sheds = records('sheds', {
   titles: ['নতুন শেড', 'শেড সম্পাদনা'],
@@ -30,7 +25,7 @@ const sheds = records('sheds', {
 
 export function renderSheds(c) {
   setActions(actionBtn('addShed', '+ নতুন শেড'));
-  c.innerHTML = sheds.table('shedTable', SHED_COLUMNS, shedRows(state, figures()));
+  c.innerHTML = sheds.table('shedTable', { markup: SHED_MARKUP });
   bindButton('addShed', () => shedForm());
 }
 

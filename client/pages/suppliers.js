@@ -1,18 +1,11 @@
 // The suppliers page: every supplier with what the farm still owes them, and the supplier form.
-import { state, figures } from '../app/state.js';
 import { SUPPLIER_TYPES } from '../logic/document.js';
-import { esc, money } from '../logic/format.js';
-import { supplierDefaults, supplierRecord, supplierRows } from '../logic/parties.js';
+import { supplierDefaults, supplierRecord } from '../logic/parties.js';
 import { actionBtn, bindButton, field, selectField, setActions, textareaField } from '../ui/framework.js';
 import { records } from '../ui/records.js';
 
-const SUPPLIER_COLUMNS = [
-  { head: 'সাপ্লায়ার', cell: (r) => `<b>${esc(r.name)}</b>` },
-  { head: 'ধরন', cell: (r) => esc(r.type) },
-  { head: 'ফোন', cell: (r) => esc(r.phone) },
-  { head: 'ঠিকানা', cell: (r) => esc(r.address) },
-  { head: 'বর্তমান বাকি', cell: (r) => money(r.due) },
-];
+// The page's markup around the cells: the name in bold.
+const SUPPLIER_MARKUP = { name: (cell) => `<b>${cell}</b>` };
 
 const suppliers = records('suppliers', {
   titles: ['নতুন সাপ্লায়ার', 'সাপ্লায়ার সম্পাদনা'],
@@ -30,7 +23,7 @@ const suppliers = records('suppliers', {
 
 export function renderSuppliers(c) {
   setActions(actionBtn('addSupplier', '+ সাপ্লায়ার'));
-  c.innerHTML = suppliers.table('supplierTable', SUPPLIER_COLUMNS, supplierRows(state, figures()));
+  c.innerHTML = suppliers.table('supplierTable', { markup: SUPPLIER_MARKUP });
   bindButton('addSupplier', () => supplierForm());
 }
 

@@ -1,5 +1,6 @@
 // The window around the pages: navigation, page dispatch, language, clock, quick buttons and heartbeat.
 import { esc } from '../logic/format.js';
+import { menuLabel } from '../logic/lists.js';
 import { state } from '../app/state.js';
 import { updateStatusUI } from './status.js';
 import { addCsvActions } from './csv.js';
@@ -7,23 +8,24 @@ import { setActions } from '../ui/framework.js';
 import { TEXT_SIZE_STEPS } from '../ui/table.js';
 import { $, $$ } from '../ui/dom.js';
 
+// The pages that show lists take their labels from the lists' descriptions (logic/lists.js).
 export const MENUS = [
   { id: 'dashboard', icon: '⌂', label: 'ড্যাশবোর্ড' },
-  { id: 'sheds', icon: '▦', label: 'শেড/ঘর' },
-  { id: 'batches', icon: '🐔', label: 'ব্যাচ/ফ্লক' },
-  { id: 'chicks', icon: '◉', label: 'বাচ্চা ক্রয়' },
-  { id: 'feed', icon: '▤', label: 'খাদ্য/ফিড' },
-  { id: 'medicine', icon: '✚', label: 'ওষুধ/ভ্যাকসিন' },
-  { id: 'daily', icon: '☷', label: 'দৈনিক রেকর্ড' },
-  { id: 'eggs', icon: '◌', label: 'ডিম উৎপাদন' },
-  { id: 'sales', icon: '৳', label: 'বিক্রয়' },
-  { id: 'customers', icon: '♙', label: 'ক্রেতা' },
-  { id: 'suppliers', icon: '♟', label: 'সাপ্লায়ার' },
-  { id: 'payments', icon: '✓', label: 'বাকি/পেমেন্ট' },
-  { id: 'expenses', icon: '▥', label: 'খরচ' },
+  { id: 'sheds', icon: '▦' },
+  { id: 'batches', icon: '🐔' },
+  { id: 'chicks', icon: '◉' },
+  { id: 'feed', icon: '▤' },
+  { id: 'medicine', icon: '✚' },
+  { id: 'daily', icon: '☷' },
+  { id: 'eggs', icon: '◌' },
+  { id: 'sales', icon: '৳' },
+  { id: 'customers', icon: '♙' },
+  { id: 'suppliers', icon: '♟' },
+  { id: 'payments', icon: '✓' },
+  { id: 'expenses', icon: '▥' },
   { id: 'reports', icon: '◫', label: 'রিপোর্ট' },
   { id: 'settings', icon: '⚙', label: 'সেটিংস' },
-];
+].map((m) => ({ ...m, label: m.label ?? menuLabel(m.id) }));
 
 export const EN = {
   dashboard: 'Dashboard',

@@ -1,10 +1,12 @@
-// A page of records: the table that lists them under the page's columns, the form dialog that adds one or
-// edits one, and the row buttons that open that form or delete the record. A page states only what is its
-// own: its columns, its form's titles and fields, and the record its save builds.
+// A page of records: the table that lists them under the columns of their list (logic/lists.js), the form
+// dialog that adds one or edits one, and the row buttons that open that form or delete the record. A page
+// states only what is its own: the markup around its cells, its form's titles and fields, and the record its
+// save builds.
 import { PREFIX } from '../logic/document.js';
+import { listOf, pageColumns } from '../logic/lists.js';
 import { find } from '../logic/record.js';
-import { uid } from '../logic/values.js';
-import { state, upsert } from '../app/state.js';
+import { today, uid } from '../logic/values.js';
+import { figures, state, upsert } from '../app/state.js';
 import { del, modal, rowButtons } from './framework.js';
 import { dataTable } from './table.js';
 
@@ -65,8 +67,10 @@ function formRecord(key, id) {
  * @param {(r: {id: string}) => string} [page.buttons]  a row's buttons, when it has more than edit and delete
  * @param {Record<string, (id: string) => unknown>} [page.actions]  what those further buttons do, by data-act
  * @returns {{form: (id?: string) => void, rowActions: Record<string, (id: string) => unknown>,
- *   table: (id: string, columns: Column<any>[], records: object[], options?: object) => string}}
- *   `form` opens the form on the record `id`, or on a new record; `table` ends the columns with the row buttons
+ *   table: (id: string, options?: {style?: string, markup?: object}) => string}}
+ *   `form` opens the form on the record `id`, or on a new record; `table` draws every record of the collection
+ *   under its list's columns (`markup` wraps cells by column name, logic/lists.js `pageColumns`), then the row
+ *   buttons, in a frame of the inline style `style`
  */
 export function records(key, { titles, start, fields, record, buttons = (r) => rowButtons(r.id), actions = {} }) {
   function form(id) {
@@ -79,7 +83,11 @@ export function records(key, { titles, start, fields, record, buttons = (r) => r
   return {
     form,
     rowActions: { ...actions, edit: (id) => form(id), delete: (id) => del(key, id) },
-    table: (id, columns, records, options) => columnTable(id, [...columns, rowButtonsColumn], records, options),
+    table: (id, { style, markup } = {}) => {
+      const list = listOf(key);
+      const columns = [...pageColumns(list.columns, markup), rowButtonsColumn];
+      return columnTable(id, columns, state[key], { style, row: list.row(state, figures(), today()) });
+    },
   };
 }
 

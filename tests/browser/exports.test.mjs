@@ -13,7 +13,8 @@ import { normalize } from '../../client/logic/document.js';
 import { seed } from '../../client/logic/demo.js';
 import { farmFigures } from '../../client/logic/derived.js';
 import { reportFigures } from '../../client/logic/reports.js';
-import { LISTS, SUMMARY_SHEET, listCSV, listHeader, listValues } from '../../client/logic/exports.js';
+import { SUMMARY_SHEET, listCSV, listHeader, listValues } from '../../client/logic/exports.js';
+import { BATCH_PERFORMANCE, LISTS, sheetName } from '../../client/logic/lists.js';
 import { tricky } from '../client/tricky-farm.js';
 import { Host, ORIGIN, launchBrowser, openSignedIn, registerAndSignIn, waitForShell } from './harness.mjs';
 import { storeAndReload } from './pages/records.mjs';
@@ -81,14 +82,14 @@ async function sheetsOf(dir, file) {
 
 /** Asserts that a sheet holds the list's header and records, cell by cell. */
 function assertSheet(rows, list, doc, fig) {
-  const expected = [listHeader(list), ...listValues(list, list.rows(doc, fig, DAY), doc[list.key])];
+  const expected = [listHeader(list), ...listValues(list, doc, fig, DAY)];
   const width = expected[0].length;
   const got = rows.filter((r) => r.some((c) => c !== '')).map((r) => [...r, ...Array(width).fill('')].slice(0, width));
-  assert.equal(got.length, expected.length, `${list.sheet}: rows`);
+  assert.equal(got.length, expected.length, `${sheetName(list)}: rows`);
   expected.forEach((values, i) =>
     values.forEach((v, j) => {
       const cell = got[i][j];
-      const where = `${list.sheet} row ${i + 1} column ${j + 1}`;
+      const where = `${sheetName(list)} row ${i + 1} column ${j + 1}`;
       const near = typeof v === 'number' && Math.abs(Number(cell) - v) <= 1e-9 * Math.max(1, Math.abs(v));
       if (typeof v === 'number') assert.ok(near, `${where}: ${cell} ≠ ${v}`);
       // A spreadsheet keeps a line break inside a cell as a line feed alone.
@@ -147,12 +148,16 @@ describe('exports', () => {
     const demo = seed();
     const fig = farmFigures(demo);
     const sheets = await sheetsOf(dir, await workbook('demo'));
-    assert.deepEqual(Object.keys(sheets).sort(), [SUMMARY_SHEET, ...LISTS.map((l) => l.sheet)].sort());
-    for (const list of LISTS) assertSheet(sheets[list.sheet], list, demo, fig);
+    assert.deepEqual(Object.keys(sheets).sort(), [SUMMARY_SHEET, ...LISTS.map(sheetName)].sort());
+    for (const list of LISTS) assertSheet(sheets[sheetName(list)], list, demo, fig);
     const summary = new Map(sheets[SUMMARY_SHEET].map(([label, value]) => [label, value]));
     assert.equal(summary.get('খামার'), demo.settings.businessName);
     assert.equal(summary.get('তারিখ'), DAY);
     assert.equal(Number(summary.get('নিট ফলাফল')), reportFigures(demo, fig).net);
+    // The batch table under the report's figures has the reports page's headers.
+    const shown = await page.locator('#batchTable thead th').allInnerTexts();
+    const at = sheets[SUMMARY_SHEET].findIndex((row) => row[0] === BATCH_PERFORMANCE.title);
+    assert.deepEqual(sheets[SUMMARY_SHEET][at + 1].slice(0, shown.length), shown);
   });
 
   test('every list page\'s CSV buttons download their lists, under the page table\'s headers', async () => {
@@ -165,7 +170,7 @@ describe('exports', () => {
         const { name, file } = await download(button);
         assert.equal(name, `poultry-farm-${list.file}.csv`);
         assert.equal(await readFile(file, 'utf8'), listCSV(doc, list.key, fig, DAY), button);
-        assert.equal(await page.locator(`#${button}`).innerText(), list.label);
+        assert.equal(await page.locator(`#${button}`).innerText(), list.buttonLabel);
       }
       if (!table) continue;
       const shown = (await page.locator(`#${table} thead th`).allInnerTexts()).slice(0, -1);
@@ -179,7 +184,7 @@ describe('exports', () => {
     const fig = farmFigures(doc);
     const file = await workbook('tricky');
     const sheets = await sheetsOf(dir, file);
-    for (const list of LISTS) assertSheet(sheets[list.sheet], list, doc, fig);
+    for (const list of LISTS) assertSheet(sheets[sheetName(list)], list, doc, fig);
     assert.equal(sheets[SUMMARY_SHEET][0][1], FARM.businessName);
 
     // The kinds of cell, as LibreOffice sees them in its own format.
@@ -192,7 +197,7 @@ describe('exports', () => {
     }
     assert.doesNotMatch(xml, /table:formula/, 'no cell is a formula');
     const order = [...xml.matchAll(/<table:table table:name="([^"]+)"/g)].map((m) => m[1]);
-    assert.deepEqual(order, [SUMMARY_SHEET, ...LISTS.map((l) => l.sheet)], 'the summary first, then the menu\'s order');
+    assert.deepEqual(order, [SUMMARY_SHEET, ...LISTS.map(sheetName)], 'the summary first, then the menu\'s order');
     assert.match(xml, /fo:font-weight="bold"/, 'the headers are bold');
   });
 

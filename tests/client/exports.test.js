@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { LISTS, csvName, listCSV, workbookName } from '../../client/logic/exports.js';
+import { csvName, listCSV, workbookName } from '../../client/logic/exports.js';
+import { LISTS, sheetName } from '../../client/logic/lists.js';
 import { today } from '../../client/logic/values.js';
 import { cellOf, columnWidths, headerCell, workbookSheets } from '../../client/logic/workbook.js';
 import writeXlsxFile from 'write-excel-file/universal';
@@ -147,7 +148,7 @@ test('the workbook: the summary first, then one sheet per list under a frozen he
   const sheets = workbookSheets(tricky(), DAY, DAY);
   assert.deepEqual(
     sheets.map((s) => s.sheet),
-    ['সারাংশ', ...LISTS.map((l) => l.sheet)],
+    ['সারাংশ', ...LISTS.map(sheetName)],
   );
   const blob = await writeXlsxFile(sheets).toBlob();
   const files = unzipSync(new Uint8Array(await blob.arrayBuffer()));

@@ -9,8 +9,8 @@ import {
   saleRecord,
   saleRefusal,
   saleRows,
-  salesCSV,
 } from '../../client/logic/sales.js';
+import { salesCSV } from '../../client/logic/exports.js';
 import { farmFigures } from '../../client/logic/derived.js';
 import { seed } from '../../client/logic/demo.js';
 import { farm, batch, formOf } from './farm-fixture.js';
