@@ -51,7 +51,7 @@ export const KINDS = Object.freeze({
 /**
  * One column. The page shows the row's value (`value` of the row, or its field `name`); a file holds the same,
  * or, for a `stored` column, the stored record's own field, where the row shows a stand-in ("—" for an empty
- * note) or has no such field.
+ * note) or has no such field (the page then shows the record's field too).
  * @typedef {object} Column
  * @property {string} name  the field
  * @property {string} header
@@ -408,22 +408,25 @@ export const menuLabel = (page) => LISTS.find((l) => l.page === page)?.label;
 /** The list's sheet in the workbook: its label and part, with "/" (which a sheet name cannot hold) as "-". */
 export const sheetName = (list) => (list.part ? `${list.label} ${list.part}` : list.label).replaceAll('/', '-');
 
-/** What the page shows in a column for a row. */
-const shownValue = (c, row) => (c.value ? c.value(row) : row[c.name]);
+/** What the page shows in a column for a row and the stored record behind it. */
+function shownValue(c, row, rec) {
+  if (c.value) return c.value(row);
+  return c.stored ? (row[c.name] ?? rec[c.name]) : row[c.name];
+}
 
 /** What a file holds in a column for a row and the stored record behind it. */
 export function fileValue(c, row, rec) {
-  const v = c.stored ? rec[c.name] : shownValue(c, row);
+  const v = c.stored ? rec[c.name] : shownValue(c, row, rec);
   const kind = KINDS[c.kind];
   return kind.value ? kind.value(v) : v;
 }
 
 /**
- * The columns a page's table draws, each as its header and a row's cell markup; `markup`, by column name,
- * wraps a cell in the page's own markup, given the cell and the row.
+ * The columns a page's table draws, each as its header and the cell markup of a row and the stored record
+ * behind it; `markup`, by column name, wraps a cell in the page's own markup, given the cell and the row.
  * @param {Column[]} columns
  * @param {Record<string, (cell: string, row: any) => string>} [markup]
- * @returns {{head: string, cell: (row: any) => string}[]}
+ * @returns {{head: string, cell: (row: any, rec: any) => string}[]}
  */
 export function pageColumns(columns, markup = {}) {
   return columns
@@ -433,7 +436,9 @@ export function pageColumns(columns, markup = {}) {
       const wrap = markup[c.name];
       return {
         head: c.header,
-        cell: wrap ? (row) => wrap(format(shownValue(c, row)), row) : (row) => format(shownValue(c, row)),
+        cell: wrap
+          ? (row, rec) => wrap(format(shownValue(c, row, rec)), row)
+          : (row, rec) => format(shownValue(c, row, rec)),
       };
     });
 }

@@ -11,10 +11,10 @@ import { del, modal, rowButtons } from './framework.js';
 import { dataTable } from './table.js';
 
 /**
- * One column of a list: its header (the program's own text) and a row's cell as markup, every stored value in
- * it escaped, in the order the page draws them.
+ * One column of a list: its header (the program's own text) and a row's cell as markup, from the row and the
+ * stored record behind it, every stored value in it escaped, in the order the page draws them.
  * @template T
- * @typedef {{head: string, cell: (r: T) => string}} Column
+ * @typedef {{head: string, cell: (r: T, rec: any) => string}} Column
  */
 
 /** Header of the column of row buttons that a table of records ends with. */
@@ -38,7 +38,7 @@ export function columnTable(id, columns, records, { style, row = (r) => r } = {}
     records,
     (r) => {
       const shown = row(r);
-      return columns.map((c) => c.cell(shown));
+      return columns.map((c) => c.cell(shown, r));
     },
     style,
   );

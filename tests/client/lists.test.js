@@ -15,7 +15,7 @@ function both(key, doc, rec, markup) {
   const list = listOf(key);
   const row = list.row(doc, farmFigures(doc), DAY)(rec);
   const cells = Object.fromEntries(
-    pageColumns(list.columns, markup).map((c, i) => [list.columns.filter((x) => x.page)[i].name, c.cell(row)]),
+    pageColumns(list.columns, markup).map((c, i) => [list.columns.filter((x) => x.page)[i].name, c.cell(row, rec)]),
   );
   const files = Object.fromEntries(list.columns.map((c) => [c.name, fileValue(c, row, rec)]));
   return { cells, files };
@@ -42,6 +42,9 @@ test('a cell shows its value as its kind formats it and a file holds the value i
   const sales = both('sales', doc, sale, bold);
   const sheds = both('sheds', doc, shed);
   const eggs = both('eggs', doc, egg);
+  // A column added for a field that the list's row does not carry: the page shows the record's own.
+  const added = { name: 'note', header: 'নোট', kind: 'text', stored: true, page: true };
+  const [addedCell] = pageColumns([added]);
   const cases = [
     // [what, page cell, file value]
     ['escaped text in the page\'s markup', sales.cells.invoice, '<b>&lt;img src=x onerror=window.__xss=1&gt;</b>', sales.files.invoice, MARKUP],
@@ -53,6 +56,7 @@ test('a cell shows its value as its kind formats it and a file holds the value i
     ['an empty note', sheds.cells.note, '—', sheds.files.note, ''],
     ['birds', sheds.cells.capacity, '১,৫০০ পাখি', sheds.files.capacity, 1500],
     ['a rate shown as text, filed as its number', eggs.cells.rate, '0.0%', eggs.files.rate, 0],
+    ['a stored field its row lacks', addedCell.cell({}, { note: '<n>' }), '&lt;n&gt;', fileValue(added, {}, { note: '<n>' }), '<n>'],
     ['eggs', eggs.cells.saleable, '৮ টি', eggs.files.saleable, 8],
   ];
   for (const [what, cell, wantCell, file, wantFile] of cases) {
