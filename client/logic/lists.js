@@ -55,7 +55,7 @@ export const KINDS = Object.freeze({
  * @typedef {object} Column
  * @property {string} name  the field
  * @property {string} header
- * @property {keyof KINDS} kind
+ * @property {keyof typeof KINDS} kind
  * @property {boolean} stored
  * @property {boolean} page  false: in the files only (the page shows it in another column's cell)
  * @property {(row: any) => unknown} [value]
@@ -65,7 +65,7 @@ export const KINDS = Object.freeze({
 /**
  * @param {string} name
  * @param {string} header
- * @param {keyof KINDS} kind
+ * @param {keyof typeof KINDS} kind
  * @param {Partial<Column>} [more]
  * @returns {Column}
  */
@@ -89,7 +89,7 @@ const itself = () => (r) => r;
  * @property {string} file  the list's part of the CSV file's name
  * @property {string} button  id of the page's CSV button; empty for the sales, whose page has its own
  * @property {string} buttonLabel  the CSV button's text
- * @property {(doc: FarmDoc, fig: FarmFigures, day: string) => (rec: any) => any} row  a record's row
+ * @property {(doc: FarmDoc, fig?: FarmFigures, day?: string) => (rec: any) => any} row  a record's row
  * @property {Column[]} columns  in the page's order
  */
 

@@ -67,7 +67,8 @@ function formRecord(key, id) {
  * @param {(r: {id: string}) => string} [page.buttons]  a row's buttons, when it has more than edit and delete
  * @param {Record<string, (id: string) => unknown>} [page.actions]  what those further buttons do, by data-act
  * @returns {{form: (id?: string) => void, rowActions: Record<string, (id: string) => unknown>,
- *   table: (id: string, options?: {style?: string, markup?: object}) => string}}
+ *   table: (id: string, options?: {style?: string, markup?: Record<string, (cell: string, row: any) => string>}) =>
+ *     string}}
  *   `form` opens the form on the record `id`, or on a new record; `table` draws every record of the collection
  *   under its list's columns (`markup` wraps cells by column name, logic/lists.js `pageColumns`), then the row
  *   buttons, in a frame of the inline style `style`
