@@ -1,5 +1,6 @@
 #include "atomic_write.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <future>
@@ -16,12 +17,17 @@ constexpr unsigned kFolderMode = 0700;
 constexpr std::chrono::milliseconds kRetryStep{50};
 
 // Whose turn it is, per target path; kept for the life of the program (there are only a few targets).
+struct Waiting {
+  TurnTicket ticket;
+  std::function<void(WriteTurn)> go;
+};
 struct TurnQueue {
   bool taken = false;
-  std::deque<std::function<void(WriteTurn)>> waiting;
+  std::deque<Waiting> waiting;
 };
 std::mutex turnsLock;
 std::map<fs::path, TurnQueue> turns;
+TurnTicket lastTicket = 0;
 
 WriteTurn waitForTurn(const fs::path& target) {
   std::promise<WriteTurn> given;
@@ -65,24 +71,37 @@ void WriteTurn::end() {
       queue.taken = false;
       return;
     }
-    next = std::move(queue.waiting.front());
+    next = std::move(queue.waiting.front().go);
     queue.waiting.pop_front();
   }
   next(WriteTurn(key_));  // the turn passes on without ever being free
 }
 
-void awaitTurn(const fs::path& target, std::function<void(WriteTurn)> go) {
+TurnTicket awaitTurn(const fs::path& target, std::function<void(WriteTurn)> go) {
   fs::path key = target.lexically_normal();
   {
     std::lock_guard lock(turnsLock);
     TurnQueue& queue = turns[key];
     if (queue.taken) {
-      queue.waiting.push_back(std::move(go));
-      return;
+      queue.waiting.push_back({++lastTicket, std::move(go)});
+      return lastTicket;
     }
     queue.taken = true;
   }
   go(WriteTurn(std::move(key)));
+  return 0;
+}
+
+bool withdrawTurn(const fs::path& target, TurnTicket ticket) {
+  if (ticket == 0) return false;
+  std::function<void(WriteTurn)> dropped;  // let go of outside the lock: it may own the last of its writer
+  std::lock_guard lock(turnsLock);
+  auto& waiting = turns[target.lexically_normal()].waiting;
+  auto it = std::find_if(waiting.begin(), waiting.end(), [ticket](const Waiting& w) { return w.ticket == ticket; });
+  if (it == waiting.end()) return false;
+  dropped = std::move(it->go);
+  waiting.erase(it);
+  return true;
 }
 
 AtomicWriter::AtomicWriter(Platform& os, fs::path target, BeforeReplace beforeReplace, Placement placement)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +20,9 @@ namespace kavrel {
 // The temporary file of a write of `target`: its path with ".tmp" appended.
 fs::path temporaryFor(const fs::path& target);
 
+// A writer's place in the queue of one target; 0 for a writer that got the turn at once.
+using TurnTicket = std::uint64_t;
+
 // The right to write one target path. Writers of one target take turns, so two never share its
 // temporary file. Not tied to a thread: a save may get its turn on one thread and end it on another.
 // Destroying it ends the turn.
@@ -30,7 +34,7 @@ class WriteTurn {
   ~WriteTurn();
 
  private:
-  friend void awaitTurn(const fs::path& target, std::function<void(WriteTurn)> go);
+  friend TurnTicket awaitTurn(const fs::path& target, std::function<void(WriteTurn)> go);
   explicit WriteTurn(fs::path key) : key_(std::move(key)), held_(true) {}
   void end();
 
@@ -40,7 +44,11 @@ class WriteTurn {
 
 // Calls `go` with the turn of `target`: at once when it is free, else later, on the thread of the
 // writer whose turn ends before. `go` must not wait for anything itself.
-void awaitTurn(const fs::path& target, std::function<void(WriteTurn)> go);
+TurnTicket awaitTurn(const fs::path& target, std::function<void(WriteTurn)> go);
+
+// Takes a writer that still waits out of the queue of `target`: true when it was still waiting, and its
+// `go` is then never called; false when its turn has already come (or it never waited).
+bool withdrawTurn(const fs::path& target, TurnTicket ticket);
 
 // Called with the target just before a write renames its new content over it, while no other write of
 // that target can run. It must be quick and must not fail the write.

@@ -35,12 +35,20 @@ class DocumentSave : public BodySink, public std::enable_shared_from_this<Docume
       : path_(path), guard_(os, path, req, std::move(last)), writer_(os, std::move(path), std::move(beforeReplace)) {}
 
   void start(std::function<void()> ready) override {
-    awaitTurn(path_, [self = shared_from_this(), ready = std::move(ready)](WriteTurn turn) {
+    ticket_ = awaitTurn(path_, [self = shared_from_this(), ready = std::move(ready)](WriteTurn turn) {
       self->turn_ = std::move(turn);
       self->verdict_ = self->guard_.check();  // another save cannot come between this and the rename
       if (self->verdict_ == SaveGuard::Verdict::kGo) self->saved_ = self->writer_.begin();
       ready();
     });
+  }
+
+  // Another save has held the document too long: this one gives up its place and writes nothing.
+  bool withdraw(Response* instead) override {
+    if (!withdrawTurn(path_, ticket_)) return false;
+    *instead = documentError(503, R"({"error":"busy"})");
+    instead->closeConnection = true;  // its body is never read
+    return true;
   }
 
   void write(std::string_view piece) override {
@@ -81,6 +89,7 @@ class DocumentSave : public BodySink, public std::enable_shared_from_this<Docume
 
  private:
   fs::path path_;
+  TurnTicket ticket_ = 0;
   SaveGuard guard_;
   SaveGuard::Verdict verdict_ = SaveGuard::Verdict::kGo;
   WriteTurn turn_;  // ends after the writer below has cleaned up

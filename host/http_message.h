@@ -20,7 +20,8 @@ inline constexpr std::uint64_t kMaxBody = 256ull * 1024 * 1024;
 // One HTTP request as the transport received it. The handler runs as soon as the header is in; a
 // handler that wants the body takes it through a BodySink, and any other body is read and dropped.
 struct Request {
-  // How a body ended: all of it arrived, it ran past kMaxBody, or the connection broke off first.
+  // How a body ended: all of it arrived, it ran past a size limit (kMaxBody, or the length of a line that
+  // frames it), or the connection broke off first (the client went away, or sent too slowly).
   enum class BodyState { kComplete, kTooLarge, kBroken };
 
   std::string method;  // as sent, case kept ("GET", "get" and "FOO" all arrive as they are)
@@ -46,6 +47,9 @@ class BodySink {
   // Called once before the first piece. Calls `ready` when the sink can take the body: at once, or
   // later from another thread.
   virtual void start(std::function<void()> ready) { ready(); }
+  // Gives up a start whose `ready` has not come in time: true when `ready` will now never be called, with
+  // `*instead` the reply to send while the body is left unread; false when `ready` is already on its way.
+  virtual bool withdraw(Response* /*instead*/) { return false; }
   virtual void write(std::string_view piece) = 0;
   // The body has ended as `state` says; gives the reply. Also called, without start(), for a body
   // refused by its announced length.

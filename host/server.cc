@@ -12,7 +12,7 @@ Server::Server(boost::asio::io_context& io, boost::asio::ip::tcp::acceptor accep
       retry_(io),
       handler_(std::make_shared<const Handler>(std::move(handler))),
       limits_(limits),
-      connections_(std::make_shared<Connections>(limits.connections)) {}
+      connections_(std::make_shared<Connections>(limits.connections, limits.stalled)) {}
 
 void Server::start() { accept(); }
 
@@ -25,8 +25,7 @@ void Server::accept() {
                            if (!ec) {
                              auto session =
                                  std::make_shared<Session>(std::move(socket), handler_, connections_, limits_);
-                             connections_->add(session);
-                             session->start();
+                             if (session->admit()) session->start();  // else it closes unserved
                              accept();
                              return;
                            }

@@ -8,6 +8,7 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/status.hpp>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -40,32 +41,40 @@ void appendHeaderText(std::string& out, std::string_view text) {
 
 }  // namespace
 
-void Connections::add(const std::shared_ptr<Session>& session) {
-  std::shared_ptr<Session> evicted;
-  {
-    std::lock_guard lock(mu_);
-    open_.push_back({session.get(), session, true, ++clock_});
-    if (open_.size() <= cap_) return;
-    auto newest = std::prev(open_.end());
-    auto pick = newest;
-    for (auto it = open_.begin(); it != newest; ++it)
-      if (it->idle && (pick == newest || it->idleSince < pick->idleSince)) pick = it;
-    if (pick == newest) pick = open_.begin();  // all busy: the oldest goes
-    evicted = pick->handle.lock();
-    open_.erase(pick);  // no longer counted, though it closes a moment later
-  }
-  if (evicted) evicted->evict();
-}
-
-void Connections::remove(const Session* session) {
+bool Connections::add(const std::shared_ptr<Evictable>& connection, std::shared_ptr<const Progress> progress) {
+  std::shared_ptr<Evictable> evicted;  // let go of outside the lock: its end removes it from here
   std::lock_guard lock(mu_);
-  std::erase_if(open_, [session](const Entry& e) { return e.session == session; });
+  open_.push_back({connection.get(), connection, std::move(progress), true, ++clock_});
+  if (open_.size() <= cap_) return true;
+  auto newest = std::prev(open_.end());
+  auto pick = newest;
+  for (auto it = open_.begin(); it != newest; ++it)
+    if (it->idle && (pick == newest || it->idleSince < pick->idleSince)) pick = it;
+  if (pick == newest) {  // none waits: the busy one stalled longest, if any is stalled
+    auto lastMoved = Progress::Clock::now() - stalled_;
+    for (auto it = open_.begin(); it != newest; ++it)
+      if (auto last = it->progress->last(); last <= lastMoved) {
+        lastMoved = last;
+        pick = it;
+      }
+  }
+  const bool refused = pick == newest;
+  evicted = pick->handle.lock();
+  open_.erase(pick);  // no longer counted, though it closes a moment later
+  if (refused) return false;
+  if (evicted) evicted->evict();
+  return true;
 }
 
-void Connections::setIdle(const Session* session, bool idle) {
+void Connections::remove(const Evictable* connection) {
+  std::lock_guard lock(mu_);
+  std::erase_if(open_, [connection](const Entry& e) { return e.connection == connection; });
+}
+
+void Connections::setIdle(const Evictable* connection, bool idle) {
   std::lock_guard lock(mu_);
   for (Entry& e : open_)
-    if (e.session == session) {
+    if (e.connection == connection) {
       if (idle && !e.idle) e.idleSince = ++clock_;
       e.idle = idle;
     }
@@ -80,6 +89,8 @@ Session::Session(asio::ip::tcp::socket socket, std::shared_ptr<const Handler> ha
       timer_(stream_.get_executor()) {}
 
 Session::~Session() { connections_->remove(this); }
+
+bool Session::admit() { return connections_->add(shared_from_this(), progress_); }
 
 void Session::start() { readHeader(); }
 
@@ -134,6 +145,7 @@ void Session::parseHeader() {
   }
   stream_.async_read_some(buffer_.prepare(64 * 1024), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
     self->buffer_.commit(n);
+    if (n > 0) self->progress_->moved();
     if (ec == asio::error::eof)
       ec = self->parser_->got_some() ? http::error::partial_message : http::error::end_of_stream;
     if (ec) return self->onHeader(ec);
@@ -165,19 +177,28 @@ void Session::setIdle(bool idle) {
   connections_->setIdle(this, idle);
 }
 
-// Closes the connection once no byte of the body has come for limits_.bodyStall: the read under way
-// then breaks off and the body ends as broken.
+// Closes the connection once no byte of the body has come for limits_.bodyStall, or once the body is
+// past its deadline: the read under way then breaks off and the body ends as broken.
 void Session::watchBody() {
-  lastByte_ = std::chrono::steady_clock::now();
+  lastByte_ = bodyStart_ = std::chrono::steady_clock::now();
+  bodyReceived_ = 0;
   armBodyWatch();
+}
+
+// A body's deadline grows with what it has brought, so an honest body of any size meets it, while one
+// that drips a byte at a time is cut off soon after the grace, whatever length it announced.
+std::chrono::steady_clock::time_point Session::bodyDeadline() const {
+  auto atRate = std::chrono::milliseconds(bodyReceived_ * 1000 / std::max<std::uint64_t>(limits_.bodyRate, 1));
+  return bodyStart_ + limits_.bodyGrace + atRate;
 }
 
 void Session::armBodyWatch() {
   unsigned watch = ++watch_;
-  timer_.expires_at(lastByte_ + limits_.bodyStall);
+  timer_.expires_at(std::min(lastByte_ + limits_.bodyStall, bodyDeadline()));
   timer_.async_wait([self = shared_from_this(), watch](beast::error_code ec) {
     if (ec || watch != self->watch_) return;
-    if (std::chrono::steady_clock::now() - self->lastByte_ >= self->limits_.bodyStall) return self->stream_.close();
+    auto now = std::chrono::steady_clock::now();
+    if (now - self->lastByte_ >= self->limits_.bodyStall || now >= self->bodyDeadline()) return self->stream_.close();
     self->armBodyWatch();
   });
 }
@@ -196,7 +217,7 @@ void Session::onHeader(beast::error_code ec) {
       sink_ = std::move(res.bodySink);
       return endBody(Request::BodyState::kTooLarge);
     }
-    return respond(std::move(res), Request::BodyState::kTooLarge);
+    return respond(std::move(res), true);
   }
   if (ec == http::error::header_limit) return writeRaw(bareReply("431 Request Header Fields Too Large"), true);
   if (ec && isParseError(ec)) return writeRaw(bareReply("400 Bad Request"), true);
@@ -208,7 +229,7 @@ void Session::onHeader(beast::error_code ec) {
   const auto& msg = parser_->get();
   if (!parser_->is_done() && msg.version() >= 11 && beast::iequals(msg[http::field::expect], "100-continue")) {
     out_ = "HTTP/1.1 100 Continue\r\n\r\n";
-    asio::async_write(stream_, asio::buffer(out_), [self = shared_from_this()](beast::error_code written, std::size_t) {
+    writeTimed(asio::buffer(out_), [self = shared_from_this()](beast::error_code written) {
       if (written) return self->stream_.close();
       self->beginBody();
     });
@@ -235,11 +256,42 @@ Response Session::callHandler(const Request& req) {
   }
 }
 
-// A sink may have to wait its turn (another save of the same document is still arriving); the
-// body is read only once it is ready.
+// A sink may have to wait its turn (another save of the same document is still arriving); the body is
+// read only once it is ready. It waits at most limits_.takeBody, and then its own refusal goes out.
 void Session::beginBody() {
   if (!sink_) return readBody();
-  sink_->start([self = shared_from_this()] { asio::post(self->stream_.get_executor(), [self] { self->readBody(); }); });
+  awaitingTaker_ = true;
+  progress_->hold(true);
+  auto started = std::make_shared<std::atomic<bool>>(false);
+  sink_->start([self = shared_from_this(), started] {
+    bool waited = started->load();
+    asio::post(self->stream_.get_executor(), [self, waited] { self->onBodyTaken(waited); });
+  });
+  started->store(true);
+  unsigned watch = ++watch_;
+  timer_.expires_after(limits_.takeBody);
+  timer_.async_wait([self = shared_from_this(), watch](beast::error_code ec) {
+    if (!ec && watch == self->watch_) self->giveUpTaking();
+  });
+}
+
+void Session::onBodyTaken(bool waited) {
+  if (!awaitingTaker_) return;
+  awaitingTaker_ = false;
+  progress_->hold(false);
+  takerWaited_ = waited;
+  stopWatch();
+  readBody();
+}
+
+void Session::giveUpTaking() {
+  Response instead;
+  if (!awaitingTaker_ || !sink_->withdraw(&instead)) return;  // else it has just been taken
+  awaitingTaker_ = false;
+  progress_->hold(false);
+  sink_.reset();
+  reply_ = Response();
+  respond(std::move(instead), true);
 }
 
 void Session::readBody() {
@@ -266,7 +318,11 @@ void Session::readSizedPiece() {
   // Asked after every read that makes up the piece: each byte that came keeps the body alive.
   auto noteProgress = [self = shared_from_this(), seen = std::size_t{0}](const beast::error_code& ec,
                                                                          std::size_t n) mutable {
-    if (n > seen) self->lastByte_ = std::chrono::steady_clock::now();
+    if (n > seen) {
+      self->lastByte_ = std::chrono::steady_clock::now();
+      self->bodyReceived_ += n - seen;
+      self->progress_->moved();
+    }
     seen = n;
     return asio::transfer_all()(ec, n);
   };
@@ -282,16 +338,26 @@ void Session::readSizedPiece() {
 // A chunked body goes through the parser, which also refuses it once it passes kMaxBody. Each read
 // ends as soon as some of the body came, so that its progress is seen.
 void Session::readChunkedPiece() {
+  // Whatever the parser cannot take yet (an unfinished chunk-size line or trailer) waits in the buffer,
+  // so the buffer's cap is the cap on those lines. Bytes that came with the header may already pass it;
+  // then the cap is what is left of them.
+  buffer_.max_size(std::max(buffer_.size(), kMaxChunkLine));
   auto& into = parser_->get().body();
   into.data = piece_.data();
   into.size = piece_.size();
   into.more = true;
-  http::async_read_some(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-    self->lastByte_ = std::chrono::steady_clock::now();
+  http::async_read_some(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t n) {
     auto& body = self->parser_->get().body();
-    self->takePiece(std::string_view(self->piece_.data(), self->piece_.size() - body.size));
+    std::size_t got = self->piece_.size() - body.size;
+    if (n > 0) self->progress_->moved();
+    if (got > 0) {  // framing alone does not keep a body alive
+      self->lastByte_ = std::chrono::steady_clock::now();
+      self->bodyReceived_ += got;
+    }
+    self->takePiece(std::string_view(self->piece_.data(), got));
     if (ec == http::error::need_buffer || (!ec && !self->parser_->is_done())) return self->readChunkedPiece();
-    if (ec == http::error::body_limit) return self->endBody(Request::BodyState::kTooLarge);
+    if (ec == http::error::body_limit || ec == http::error::buffer_overflow)
+      return self->endBody(Request::BodyState::kTooLarge);
     if (ec) return self->endBody(Request::BodyState::kBroken);
     self->endBody(Request::BodyState::kComplete);
   });
@@ -301,8 +367,27 @@ void Session::takePiece(std::string_view piece) {
   if (sink_ && !piece.empty()) sink_->write(piece);
 }
 
+// Whether the client has closed its side of the connection, which a save that had to wait takes to
+// mean that it gave up waiting. Only what is already here is looked at; nothing is waited for.
+bool Session::clientHasGone() {
+  if (buffer_.size() > 0) return false;
+  auto& socket = stream_.socket();
+  beast::error_code ec;
+  char next;
+  socket.non_blocking(true, ec);
+  if (ec) return false;
+  socket.receive(asio::buffer(&next, 1), asio::socket_base::message_peek, ec);
+  beast::error_code ignored;
+  socket.non_blocking(false, ignored);
+  return ec && ec != asio::error::would_block && ec != asio::error::try_again;
+}
+
 void Session::endBody(Request::BodyState bodyState) {
   stopWatch();
+  buffer_.max_size(std::numeric_limits<std::size_t>::max());
+  if (bodyState == Request::BodyState::kComplete && sink_ && takerWaited_ && clientHasGone())
+    bodyState = Request::BodyState::kBroken;  // nobody waits for its answer: it must not be stored now
+  takerWaited_ = false;
   Response res;
   if (sink_) {
     try {
@@ -315,16 +400,16 @@ void Session::endBody(Request::BodyState bodyState) {
     res = std::move(reply_);
   }
   reply_ = Response();
-  respond(std::move(res), bodyState);
+  respond(std::move(res), bodyState != Request::BodyState::kComplete);
 }
 
-void Session::respond(Response res, Request::BodyState bodyState) {
+void Session::respond(Response res, bool bodyUnread) {
   const auto& msg = parser_->get();
   const unsigned version = msg.version();
   const bool head = msg.method_string() == "HEAD";
   const bool bodyAllowed = !(res.status / 100 == 1 || res.status == 204 || res.status == 304);
   // An unread body, HTTP/1.0 and the client's own wish all end the connection after this reply.
-  bool close = res.closeConnection || bodyState != Request::BodyState::kComplete || version < 11 || !msg.keep_alive();
+  bool close = res.closeConnection || bodyUnread || version < 11 || !msg.keep_alive();
   // Without a length the body can only be framed by closing the connection after it.
   if (!head && bodyAllowed && !res.header("Content-Length")) close = true;
 
@@ -350,11 +435,27 @@ void Session::respond(Response res, Request::BodyState bodyState) {
   writeRaw(std::move(out), close);
 }
 
+// Writes `buffers` within limits_.write, then calls `done`. Each byte the client takes is progress.
+template <class Buffers, class Done>
+void Session::writeTimed(const Buffers& buffers, Done done) {
+  stream_.expires_after(limits_.write);
+  auto noteProgress = [self = shared_from_this(), seen = std::size_t{0}](const beast::error_code& ec,
+                                                                         std::size_t n) mutable {
+    if (n > seen) self->progress_->moved();
+    seen = n;
+    return asio::transfer_all()(ec, n);
+  };
+  asio::async_write(stream_, buffers, std::move(noteProgress),
+                    [self = shared_from_this(), done = std::move(done)](beast::error_code ec, std::size_t) mutable {
+                      self->stream_.expires_never();
+                      done(ec);
+                    });
+}
+
 void Session::writeRaw(std::string bytes, bool close) {
   out_ = std::move(bytes);
-  asio::async_write(stream_, asio::buffer(out_), [self = shared_from_this(), close](beast::error_code ec, std::size_t) {
-    self->onWritten(ec, close);
-  });
+  writeTimed(asio::buffer(out_),
+             [self = shared_from_this(), close](beast::error_code ec) { self->onWritten(ec, close); });
 }
 
 void Session::onWritten(beast::error_code ec, bool close) {
@@ -381,14 +482,13 @@ void Session::sendPiece(bool close) {
     if (close) return closeGracefully();
     return awaitNextRequest();
   }
-  asio::async_write(stream_, asio::buffer(piece_.data(), got),
-                    [self = shared_from_this(), close](beast::error_code ec, std::size_t) {
-                      if (ec) {
-                        self->source_.reset();
-                        return self->stream_.close();
-                      }
-                      self->sendPiece(close);
-                    });
+  writeTimed(asio::buffer(piece_.data(), got), [self = shared_from_this(), close](beast::error_code ec) {
+    if (ec) {
+      self->source_.reset();
+      return self->stream_.close();
+    }
+    self->sendPiece(close);
+  });
 }
 
 void Session::closeGracefully() {

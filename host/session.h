@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -24,59 +25,102 @@ inline constexpr std::size_t kMaxHeaderLine = 64 * 1024;
 // Bodies travel in pieces of at most this size, both ways.
 inline constexpr std::size_t kBodyPiece = 1024 * 1024;
 
+// A chunk-size line (with its extensions) and the trailer block of a chunked body are refused at this
+// length: they must be held whole to be parsed, and the client never sends chunked bodies.
+inline constexpr std::size_t kMaxChunkLine = 16 * 1024;
+
 // How long a connection may keep the host waiting, and how many it may hold open.
 struct ConnectionLimits {
   // For a request's header, from its first byte (on a new connection, from the connection).
   std::chrono::milliseconds header{std::chrono::seconds(5)};
   // For the next byte of a body; a body that stops arriving is abandoned and the connection closed.
   std::chrono::milliseconds bodyStall{std::chrono::seconds(15)};
+  // For a whole body: bodyGrace plus the time the bytes received so far take at bodyRate. A body that
+  // arrives slower than that on average, however steadily, is abandoned and the connection closed.
+  std::chrono::milliseconds bodyGrace{std::chrono::seconds(15)};
+  std::uint64_t bodyRate = 1024 * 1024;  // bytes per second
+  // For the handler to take a body (a save waits for its document's turn); after that its refusal goes out.
+  std::chrono::milliseconds takeBody{std::chrono::seconds(20)};
+  // For each piece of a reply (at most kBodyPiece) to be taken by the client.
+  std::chrono::milliseconds write{std::chrono::seconds(15)};
   // For the next request on a kept-alive connection.
   std::chrono::milliseconds idle{std::chrono::seconds(60)};
-  // Open connections; one more closes the connection that has waited longest for its next request.
+  // Open connections; one more makes room as Connections says.
   std::size_t connections = 256;
+  // A busy connection that has moved no byte for this long is not making progress, and may be closed.
+  std::chrono::milliseconds stalled{std::chrono::seconds(1)};
 };
 
-class Session;
+// When one connection last moved a byte either way; written by its own thread, read by Connections.
+class Progress {
+ public:
+  using Clock = std::chrono::steady_clock;
 
-// The open connections of one server. When a new one makes too many, the one that has waited
-// longest between requests is closed (else the oldest), so that a page's fresh connection is
-// always served however many others are held open. Shared by every connection's thread.
+  Progress() { moved(); }
+  void moved() { last_ = Clock::now().time_since_epoch().count(); }
+  // While held, the connection counts as moving: it waits for something that has a limit of its own.
+  void hold(bool held) { held_ = held; }
+  Clock::time_point last() const { return held_ ? Clock::now() : Clock::time_point(Clock::duration(last_.load())); }
+
+ private:
+  std::atomic<Clock::rep> last_;
+  std::atomic<bool> held_ = false;
+};
+
+// What Connections may do to a connection it counts.
+class Evictable {
+ public:
+  virtual ~Evictable() = default;
+  // Closes the connection, whatever it is doing.
+  virtual void evict() = 0;
+};
+
+// The open connections of one server, at most `cap`. When a new one makes too many, the one that has
+// waited longest between requests is closed, so that a page's fresh connection is always served however
+// many others are held open. When none waits, the busy one that has moved nothing for longest goes,
+// provided it has moved nothing for `stalled`. So a connection whose body is moving, whose reply is being
+// taken or whose save waits its (bounded) turn is never closed; when every one is such, the newcomer is
+// refused instead. Shared by every connection's thread.
 class Connections {
  public:
-  explicit Connections(std::size_t cap) : cap_(cap) {}
+  Connections(std::size_t cap, std::chrono::milliseconds stalled) : cap_(cap), stalled_(stalled) {}
 
-  void add(const std::shared_ptr<Session>& session);
-  void remove(const Session* session);
-  // Whether `session` waits between requests (or for its first one).
-  void setIdle(const Session* session, bool idle);
+  // False when `connection` itself is refused: it is not counted, and should be closed unserved.
+  [[nodiscard]] bool add(const std::shared_ptr<Evictable>& connection, std::shared_ptr<const Progress> progress);
+  void remove(const Evictable* connection);
+  // Whether `connection` waits between requests (or for its first one).
+  void setIdle(const Evictable* connection, bool idle);
 
  private:
   struct Entry {
-    const Session* session;
-    std::weak_ptr<Session> handle;
+    const Evictable* connection;
+    std::weak_ptr<Evictable> handle;
+    std::shared_ptr<const Progress> progress;
     bool idle = true;
     std::uint64_t idleSince = 0;  // when it last became idle, in the order of events here
   };
 
   std::mutex mu_;
   std::size_t cap_;
+  std::chrono::milliseconds stalled_;
   std::list<Entry> open_;  // oldest first
   std::uint64_t clock_ = 0;
 };
 
 // One client connection: reads requests one after another (pipelined ones too, answered in order),
 // hands each to the handler once its header is in, passes the body to the handler's sink (or drops
-// it) and then writes the reply exactly as the handler built it. The header, each byte of a body
-// and the wait between requests are timed; writing a reply is not.
-class Session : public std::enable_shared_from_this<Session> {
+// it) and then writes the reply exactly as the handler built it. The header, a body, the wait for the
+// handler to take a body, each piece of a reply and the wait between requests are all timed.
+class Session : public Evictable, public std::enable_shared_from_this<Session> {
  public:
   Session(boost::asio::ip::tcp::socket socket, std::shared_ptr<const Handler> handler,
           std::shared_ptr<Connections> connections, const ConnectionLimits& limits);
   ~Session();
 
+  // Whether the connection is counted; when it is not, it is closed unserved.
+  bool admit();
   void start();
-  // Closes the connection, whatever it is doing.
-  void evict();
+  void evict() override;
 
  private:
   using Parser = boost::beast::http::request_parser<boost::beast::http::buffer_body>;
@@ -89,17 +133,23 @@ class Session : public std::enable_shared_from_this<Session> {
   void setIdle(bool idle);
   void watchBody();
   void armBodyWatch();
+  std::chrono::steady_clock::time_point bodyDeadline() const;
+  bool clientHasGone();
   void stopWatch();
   Request requestFromHeader(Request::BodyState bodyState);
   Response callHandler(const Request& req);
   void beginBody();
+  void onBodyTaken(bool waited);
+  void giveUpTaking();
   void readBody();
   void readSizedPiece();
   void readChunkedPiece();
   void takePiece(std::string_view piece);
   void endBody(Request::BodyState bodyState);
-  void respond(Response res, Request::BodyState bodyState);
+  void respond(Response res, bool bodyUnread);
   void writeRaw(std::string bytes, bool close);
+  template <class Buffers, class Done>
+  void writeTimed(const Buffers& buffers, Done done);
   void onWritten(boost::beast::error_code ec, bool close);
   void sendPiece(bool close);
   void closeGracefully();
@@ -114,6 +164,11 @@ class Session : public std::enable_shared_from_this<Session> {
   boost::asio::steady_timer timer_;                 // the wait between requests, or a body's progress
   unsigned watch_ = 0;                              // which wait the timer is for; an older one that fires does nothing
   std::chrono::steady_clock::time_point lastByte_;  // when the body last moved
+  std::chrono::steady_clock::time_point bodyStart_;  // when reading the body began
+  std::uint64_t bodyReceived_ = 0;                   // bytes of the body taken so far
+  std::shared_ptr<Progress> progress_ = std::make_shared<Progress>();
+  bool awaitingTaker_ = false;  // the body waits for the handler to take it
+  bool takerWaited_ = false;    // the handler took the body only after a wait
   bool idle_ = true;
   std::size_t scanned_ = 0;  // bytes of the buffered header already checked for long lines
   std::size_t lineLength_ = 0;

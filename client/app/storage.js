@@ -152,16 +152,25 @@ function serialized() {
   }
 }
 
+// How long a save of `bytes` may take before the window calls it failed: longer than the host ever keeps a save
+// waiting for its turn (20 s) plus the time it gives a body (15 s, and 1 s a MiB), so that a save given up here is
+// one the host will not store. A timer rather than AbortSignal.timeout, so that a test can run the page's clock.
+const saveTimeLimit = (bytes) => 40000 + bytes / 1024;
+
 // A document over the host's limit is refused here, before it is sent. The host answers 400 only to a body
 // that it could not read whole, as our JSON is always valid: that is a body over its limit too.
 async function hostSave() {
   const body = serialized();
   if (overCap(body.size)) throw new Error(TOO_LARGE);
   const headers = { 'Content-Type': 'application/json', ...(hostVersion && { 'If-Match': hostVersion }) };
+  const limit = new AbortController();
+  const timer = setTimeout(() => limit.abort(new Error('no answer in time')), saveTimeLimit(body.size));
   try {
-    hostVersion = (await hostCall('/api/state', { method: 'POST', headers, body })).version;
+    hostVersion = (await hostCall('/api/state', { method: 'POST', headers, body, signal: limit.signal })).version;
   } catch (e) {
     throw e?.status === 400 ? new Error(TOO_LARGE) : e;
+  } finally {
+    clearTimeout(timer);
   }
   hostBytes = body.size;
 }

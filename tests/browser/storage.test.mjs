@@ -108,6 +108,33 @@ describe('farm document (desktop)', () => {
     assert.equal(await page.locator('#content', { hasText: 'অসংরক্ষিত শেড' }).count(), 0);
   });
 
+  test('a save the host never answers fails in time and is rolled back like any failed save', async () => {
+    const context = await browser.newContext();
+    const slow = await context.newPage();
+    await slow.clock.install();
+    await slow.goto(APP_URL);
+    await waitForShell(slow);
+    await signIn(slow);
+    const slowShell = new ShellPage(slow);
+    await slowShell.open('sheds');
+    const stored = await host.readState();
+    const row = slow.locator(`#content tbody tr:has(button[data-id="${stored.sheds[0].id}"])`);
+    let held = null;
+    await slow.route('**/api/state', (route) => (route.request().method() === 'POST' ? (held = route) : route.continue()));
+    slow.once('dialog', (d) => d.accept());
+    await row.locator('button[data-act="delete"]').click();
+    await waitFor(() => held, 'the save to be sent');
+    await slow.clock.runFor(39000); // a small farm's save is given 40 s
+    assert.equal(await slowShell.toast.isVisible(), false);
+    await slow.clock.runFor(2000);
+    // The page's timers stand still after a run of its clock, so what it shows is polled from here.
+    const toast = async () => ((await slowShell.toast.isVisible()) ? slowShell.toast.textContent() : '');
+    assert.ok((await waitFor(toast, 'the failure toast')).startsWith('সংরক্ষণ হয়নি'));
+    assert.equal(await row.count(), 1);
+    assert.deepEqual(await host.readState(), stored);
+    await context.close();
+  });
+
   test('a declined delete question changes nothing and says nothing', async () => {
     const before = await host.readStateText();
     const posts = [];

@@ -6,6 +6,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import net from 'node:net';
+import { writeFileSync } from 'node:fs';
 import { rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import { HOST_BINARY, heartbeat, request, run, stubBrowsers, tempDir, waitFor, waitForHost } from './support.mjs';
@@ -52,6 +53,44 @@ test('an announced body that never comes takes no memory up front', async () => 
   await waitFor(() => sockets.every((s) => s.received.startsWith('HTTP/1.1 400')), 'the refusals');
   const grown = memoryOf(host.pid).peak - before;
   assert.ok(grown < (connections * announced) / 1024 / 4, `the host's peak memory grew by ${grown} KiB`);
+});
+
+// Sends a chunked save that opens `start` and then one line that never ends, `bytes` long, stopping once the
+// host answers or closes. Resolves with the reply's status (null for none).
+function endlessLine(start, bytes) {
+  return new Promise((resolve) => {
+    const socket = net.connect(17852, '127.0.0.1');
+    let received = '';
+    let closed = false;
+    socket.on('data', (d) => (received += d.toString('latin1')));
+    socket.on('error', () => {}); // the host may reset a body it already refused
+    socket.on('close', () => {
+      closed = true;
+      socket.emit('drain');
+      resolve(/^HTTP\/1\.1 (\d+)/.exec(received)?.[1] ?? null);
+    });
+    socket.on('connect', async () => {
+      socket.write(`POST /api/state HTTP/1.1\r\nHost: 127.0.0.1:17852\r\nTransfer-Encoding: chunked\r\n\r\n${start}`);
+      const piece = Buffer.alloc(1024 * 1024, 'e');
+      for (let sent = 0; sent < bytes && !closed && received === ''; sent += piece.length)
+        if (!socket.write(piece)) await new Promise((go) => socket.once('drain', go));
+      if (!closed) socket.end();
+    });
+  });
+}
+
+// The lines that frame a chunked body must be held whole to be read: however long one grows, the host
+// refuses it early and its memory stays where it was.
+test("a chunk line or trailer that never ends is refused with the host's memory unchanged", async () => {
+  for (const [shape, start] of [['chunk extension', '1;'], ['trailer line', '0\r\nX-Trailer: ']]) {
+    writeFileSync(`/proc/${host.pid}/clear_refs`, '5'); // the peak is measured from here
+    const before = memoryOf(host.pid).peak;
+    const status = await endlessLine(start, BODY_CAP);
+    const grown = memoryOf(host.pid).peak - before;
+    assert.equal(status, '400', shape);
+    assert.ok(grown < 32 * 1024, `${shape}: the host's peak memory grew by ${grown} KiB`);
+  }
+  assert.ok(await heartbeat());
 });
 
 test('malformed requests store nothing and leave the host answering', async () => {
