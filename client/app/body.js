@@ -3,16 +3,17 @@
 // that record's block instead of the whole farm. The pieces, joined, are byte for byte what JSON.stringify gives
 // for the document (the same keys in the same order).
 //
-// A block is known by its records themselves (the objects, not their contents): records are never changed in
-// place (a form stores a new record object, and upsert refuses one that already stands), so a block whose records all stand where they stood still holds
-// their JSON. Any change to a list, by any path, shows as records that no block holds, or blocks broken up;
-// those records are serialised afresh. Blocks stand in runs, kept the same way by their blocks: a save joins a
-// list's runs, not its blocks. A piece is wrapped once (in the window, a Blob: a Blob made of Blobs is put
-// together without copying their bytes again, and their bytes live outside the script's heap; but the browser
-// takes a tenth of a millisecond for every Blob that a new one is made of, so the body of a 20-year farm is
-// made of a few dozen runs rather than hundreds of blocks; and making any Blob costs about a millisecond in a
-// busy page). The small block at the front of a list, where new records go and which each of them makes again,
-// is left as text, and so is its run: a save after a new record then makes one Blob, the body's own.
+// A block is known by its records themselves (the objects, not their contents): records are never changed in place (a
+// form stores a new record object, and upsert refuses one that already stands), so a block whose records all stand
+// where they stood still holds their JSON. Any change to a list, by any path, shows as records that no block holds, or
+// blocks broken up; those records are serialised afresh. Blocks stand in runs, kept the same way by their blocks: a
+// save joins a list's runs, not its blocks. A piece is wrapped once (in the window, a Blob: a Blob made of Blobs is put
+// together without copying their bytes again, and their bytes live outside the script's heap; but the browser takes
+// time for every Blob that a new one is made of, so the body of a long farm is made of a few dozen runs rather than
+// hundreds of blocks; and making any Blob costs time of its own in a busy page: the figures are in
+// bench/results/figures-behind-the-code.md). The small block at the front of a list, where new records go and which
+// each of them makes again, is left as text, and so is its run: a save after a new record then makes one Blob, the
+// body's own.
 
 // Records per block: small enough that serialising one again is cheap, large enough that a long list is a
 // few hundred blocks.

@@ -1,7 +1,8 @@
 // Lists of cards, one per record, in a grid that fills the width. A card out of sight is skipped by the
 // browser's layout (content-visibility in app.html); a long list is drawn in slices (slices.js): its first
 // group with the page, the rest after it.
-import { drawLater, dropSlices, withPage } from './slices.js';
+import { withPage } from './pacing.js';
+import { drawLater, dropSlices } from './slices.js';
 
 // Cards drawn with the page: more than a full-screen window shows. A slice appends whole groups of this many.
 const GROUP = 20;

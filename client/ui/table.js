@@ -1,19 +1,20 @@
 // Data tables: every record of a collection in one table, however many there are.
 //
-// Laid out as an HTML table, twenty thousand rows cost the browser seconds, because every cell of every row
-// takes part in sizing the columns. So on screen the rows are grid rows over fixed column widths, held in
-// groups of `GROUP` rows (one tbody each), and the browser skips laying out the groups out of sight until they
-// come near (content-visibility in app.html). It decides that per group, not per row: checked per row, every
-// frame costs in proportion to the rows in the table. Every row stays in the page, for reading, searching and
-// printing. The column widths are the ones an ordinary table would give: a small hidden table of the header
-// and the rows holding the longest cells is laid out once, and its columns' widths become the grid's. The
-// window's layout changes (narrow widths use larger text) draw the page again, which measures again. A short
-// table stays an ordinary one.
+// Laid out as an HTML table, a long list costs the browser seconds, because every cell of every row takes part in
+// sizing the columns (the figures are in bench/results/figures-behind-the-code.md). So on screen the rows are grid rows
+// over fixed column widths, held in groups of `GROUP` rows (one tbody each), and the browser skips laying out the
+// groups out of sight until they come near (content-visibility in app.html). It decides that per group, not per row:
+// checked per row, every frame costs in proportion to the rows in the table. Every row stays in the page, for reading,
+// searching and printing. The column widths are the ones an ordinary table would give: a small hidden table of the
+// header and the rows holding the longest cells is laid out once, and its columns' widths become the grid's. The
+// window's layout changes (narrow widths use larger text) draw the page again, which measures again. A short table
+// stays an ordinary one.
 //
 // A long table is drawn in slices (slices.js): its first group of rows with the page, the rest after it. Until
 // the last slice the columns are those the table had when last complete (or those of the first rows); the last
 // slice sets the widths measured over every row, so the finished table is exactly the one drawn whole.
-import { drawLater, dropSlices, withPage } from './slices.js';
+import { withPage } from './pacing.js';
+import { drawLater, dropSlices } from './slices.js';
 
 // Rows kept per column, by the length of the cell's markup: the widest cell is among them.
 const SAMPLE = 8;
