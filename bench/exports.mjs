@@ -8,7 +8,8 @@
 // Environment: KAVREL_HOST (the host binary, read by the test harness), BENCH_RUNS (workbooks made, default 3).
 import { readFile, stat } from 'node:fs/promises';
 import { loadavg } from 'node:os';
-import { Host, ORIGIN, launchBrowser, registerAndSignIn, waitForShell } from '../tests/browser/harness.mjs';
+import { Host, ORIGIN, enterApp, launchBrowser, registerAndSignIn, waitForShell } from '../tests/browser/harness.mjs';
+import { ownerHeaders } from '../tests/integration/support.mjs';
 
 const RUNS = Math.max(1, Number(process.env.BENCH_RUNS) || 3);
 const CSV_PAGES = [
@@ -49,14 +50,14 @@ async function main() {
   try {
     const res = await fetch(`${ORIGIN}/api/state`, {
       method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
+      headers: ownerHeaders(),
       body: bytes,
     });
     if (!res.ok) throw new Error(`the host refused the farm: ${res.status}`);
     const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 780 } });
     await context.addInitScript(watchTasks);
     const page = await context.newPage();
-    await page.goto(`${ORIGIN}/`);
+    await enterApp(page);
     await waitForShell(page);
     await registerAndSignIn(page);
     const mib = (bytes.length / 1048576).toFixed(1);

@@ -10,6 +10,11 @@ stub_browsers() {
   done
 }
 
+# The header that lets a program of the host's user reach the documents, for the host over LOCALAPPDATA $1.
+key_header() {
+  printf 'X-Kavrel-Key: %s' "$(cat "$1/Trevano/PoultryFarm/data/access.key")"
+}
+
 # Waits (5 s at most) until a host on the fixed port answers its heartbeat.
 await_host() {
   for _ in $(seq 100); do

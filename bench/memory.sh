@@ -46,13 +46,13 @@ kib() { awk -v k="$1" '$1 == k ":" { print $2 }' "/proc/$HOST_PID/status"; }
 echo "started: VmHWM $(kib VmHWM) KiB, VmRSS $(kib VmRSS) KiB"
 for i in 1 2 3; do
   # -T sends the file as it reads it, so curl does not hold the document either.
-  curl -s -o "$WORK/reply" -w '%{time_total}\n' -X POST -H 'Expect:' -H 'Content-Type: application/json' \
+  curl -s -o "$WORK/reply" -w '%{time_total}\n' -X POST -H 'Expect:' -H 'Content-Type: application/json' -H "$(key_header "$WORK/lad")" \
     -T "$WORK/big.json" http://127.0.0.1:17852/api/state >>"$WORK/post.txt"
   grep -q '{"ok":true}' "$WORK/reply" || { echo "the host refused the document: $(cat "$WORK/reply")" >&2; exit 1; }
 done
 echo "after 3 saves: VmHWM $(kib VmHWM) KiB, VmRSS $(kib VmRSS) KiB"
 cmp -s "$WORK/big.json" "$WORK/lad/Trevano/PoultryFarm/data/state.json" || { echo "stored bytes differ" >&2; exit 1; }
-curl -s -w '%{stderr}%{time_total}\n' http://127.0.0.1:17852/api/state 2>"$WORK/get.txt" | cmp -s "$WORK/big.json" - ||
+curl -s -w '%{stderr}%{time_total}\n' -H "$(key_header "$WORK/lad")" http://127.0.0.1:17852/api/state 2>"$WORK/get.txt" | cmp -s "$WORK/big.json" - ||
   { echo "the bytes read back differ" >&2; exit 1; }
 echo "after 1 read:  VmHWM $(kib VmHWM) KiB, VmRSS $(kib VmRSS) KiB"
 # The floor of a save: writing and flushing the same bytes with dd on the same file system.

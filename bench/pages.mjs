@@ -11,7 +11,8 @@
 import { readFile, writeFile, mkdir } from 'node:fs/promises';
 import { loadavg } from 'node:os';
 import path from 'node:path';
-import { Host, ORIGIN, launchBrowser, registerAndSignIn, waitForShell } from '../tests/browser/harness.mjs';
+import { Host, ORIGIN, enterApp, launchBrowser, registerAndSignIn, waitForShell } from '../tests/browser/harness.mjs';
+import { ownerHeaders } from '../tests/integration/support.mjs';
 import { stubPrint } from '../tests/browser/pages/sales.mjs';
 import { openBareWindow, waitInWindow } from './bare-window.mjs';
 
@@ -73,7 +74,7 @@ async function postState(bytes) {
   const start = performance.now();
   const res = await fetch(`${ORIGIN}/api/state`, {
     method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
+    headers: ownerHeaders(),
     body: bytes,
   });
   const reply = await res.text();
@@ -472,7 +473,7 @@ async function benchFarm(browser, file) {
     await context.addInitScript(watchStartup);
     await context.addInitScript(stubPrint);
     const page = await context.newPage();
-    await page.goto(`${ORIGIN}/`);
+    await enterApp(page);
     await waitForShell(page);
     await registerAndSignIn(page);
 

@@ -40,7 +40,7 @@ HOST_PID=$!
 trap 'kill $HOST_PID 2>/dev/null || true' EXIT
 await_host
 post() {
-  curl -s -o "$WORK/reply" -w '%{time_total}\n' -H 'Expect:' -H 'Content-Type: application/json' \
+  curl -s -o "$WORK/reply" -w '%{time_total}\n' -H 'Expect:' -H 'Content-Type: application/json' -H "$(key_header "$WORK/lad")" \
     --data-binary @"$WORK/farm.json" http://127.0.0.1:17852/api/state
 }
 post >/dev/null  # warm up: the first save creates the folders
@@ -94,7 +94,7 @@ HOST_PID=$!
 trap 'kill $HOST_PID 2>/dev/null || true' EXIT
 await_host
 post() {
-  curl -s -o "$WORK/reply" -w '%{time_total}\n' -H 'Expect:' -H 'Content-Type: application/json' \
+  curl -s -o "$WORK/reply" -w '%{time_total}\n' -H 'Expect:' -H 'Content-Type: application/json' -H "$(key_header "$WORK/lad")" \
     --data-binary @"$WORK/farm20.json" http://127.0.0.1:17852/api/state
 }
 copies() { ls "$BACKUPS" 2>/dev/null | grep -c '^farm-.*\.json$' || true; }

@@ -8,7 +8,8 @@
 // DevTools performance panel opens them.
 import { readFile, writeFile, mkdir } from 'node:fs/promises';
 import path from 'node:path';
-import { Host, ORIGIN, launchBrowser, registerAndSignIn, waitForShell } from '../tests/browser/harness.mjs';
+import { Host, ORIGIN, enterApp, launchBrowser, registerAndSignIn, waitForShell } from '../tests/browser/harness.mjs';
+import { ownerHeaders } from '../tests/integration/support.mjs';
 
 const SAVED_TOAST = 'তথ্য সংরক্ষণ হয়েছে';
 const CATEGORIES = [
@@ -163,11 +164,11 @@ const bytes = await readFile(file);
 const host = await Host.create();
 const browser = await launchBrowser();
 try {
-  const res = await fetch(`${ORIGIN}/api/state`, { method: 'POST', body: bytes });
+  const res = await fetch(`${ORIGIN}/api/state`, { method: 'POST', headers: ownerHeaders(), body: bytes });
   if (!res.ok) throw new Error(`the host refused the farm: ${res.status}`);
   const context = await browser.newContext({ viewport: { width: 1280, height: 780 } });
   const page = await context.newPage();
-  await page.goto(`${ORIGIN}/`);
+  await enterApp(page);
   await waitForShell(page);
   step("signing in");
   await registerAndSignIn(page);

@@ -15,6 +15,7 @@
 #include "platform/listener.h"
 #include "platform/platform.h"
 #include "routes.h"
+#include "second_start.h"
 #include "server.h"
 #include "stale_files.h"
 #include "window.h"
@@ -47,14 +48,15 @@ int hostMain(const std::vector<std::string>& args) {
 
   boost::asio::io_context io;
   boost::asio::ip::tcp::acceptor acceptor(io);
-  if (!listenExclusively(acceptor, kPort).isOk()) {  // another instance holds the port: show it
-    openApp(os);
+  if (!listenExclusively(acceptor, kPort).isOk()) {  // the port is taken: show it only if it is ours
+    openOntoRunningHost(os);
     return 0;
   }
   removeStaleTemporaries(os, {"state.json", "account.json"});  // holding the port, no other instance writes them
 
   std::string key;
-  loadOrCreateAccessKey(os, &key);  // without a key nothing opens the documents; the page still loads
+  // A key that cannot be kept serves this run alone: the window still works, a second start finds no key.
+  if (!loadOrCreateAccessKey(os, &key).isOk()) randomHex(os, kAccessKeyBytes, &key);
   AccessGate gate(os, key);
   BackupKeeper backups(os);
   backups.startWorker();
@@ -75,7 +77,8 @@ int hostMain(const std::vector<std::string>& args) {
     });
 
   std::this_thread::sleep_for(kPauseBeforeWindow);
-  openApp(os);
+  std::string code = gate.newCode();
+  openApp(os, code.empty() ? appAddress() : windowAddress(code));
 
   for (std::thread& t : threads) t.join();  // never returns: the work guard is never released
   return 0;

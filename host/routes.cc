@@ -14,7 +14,7 @@ Router buildRoutes(Platform& os, BackupKeeper& backups, AccessGate& gate) {
   Router router;
   // Only the farm is copied to the backups; the account stays in the data folder alone.
   BeforeReplace keepBackup = [&backups](const fs::path& target) { backups.beforeReplace(target); };
-  auto document = [&](Handler inner) { return sameSiteOnly(std::move(inner)); };
+  auto document = [&](Handler inner) { return sameSiteOnly(ownerOrWindow(gate, jsonPostsOnly(std::move(inner)))); };
   router.exact("/api/state", document(jsonFileHandler(os, "state.json", keepBackup)));
   router.exact("/api/account", document(jsonFileHandler(os, "account.json")));
   router.exact("/api/about", document(aboutHandler(os)));

@@ -27,35 +27,35 @@ constexpr const char* kPosixBrowsers[] = {
 
 }  // namespace
 
-std::vector<std::string> appWindowArgs() {
-  return {"--app=" + appAddress(), "--window-size=1280,780", "--window-position=90,60", "--no-first-run"};
+std::vector<std::string> appWindowArgs(const std::string& address) {
+  return {"--app=" + address, "--window-size=1280,780", "--window-position=90,60", "--no-first-run"};
 }
 
-Launch windowsLaunch(Platform& os) {
+Launch windowsLaunch(Platform& os, const std::string& address) {
   for (const Candidate& c : kWindowsCandidates) {
     std::optional<std::string> base = os.env(c.variable);
     if (!base || base->empty()) continue;  // a relative path would depend on the working folder
     fs::path exe = pathFromUtf8(*base) / c.vendor / c.product / "Application" / c.exe;
-    if (os.exists(exe)) return {exe, appWindowArgs()};
+    if (os.exists(exe)) return {exe, appWindowArgs(address)};
   }
   // From the system folder by its full path: a rundll32.exe beside a downloaded copy must never run.
   fs::path rundll32 = os.systemFolder().value_or(fs::path()) / "rundll32.exe";
-  return {rundll32, {"url.dll,FileProtocolHandler", appAddress()}};
+  return {rundll32, {"url.dll,FileProtocolHandler", address}};
 }
 
-Launch posixLaunch(Platform& os) {
+Launch posixLaunch(Platform& os, const std::string& address) {
   std::string searchPath = os.env("PATH").value_or("");
   for (const char* name : kPosixBrowsers) {
     for (std::string_view dir : searchPathFolders(searchPath)) {
       fs::path exe = pathFromUtf8(dir) / name;
-      if (os.exists(exe)) return {exe, appWindowArgs()};
+      if (os.exists(exe)) return {exe, appWindowArgs(address)};
     }
   }
-  return {"xdg-open", {appAddress()}};
+  return {"xdg-open", {address}};
 }
 
-void openApp(Platform& os) {
-  Launch launch = os.kind() == Platform::Kind::kWindows ? windowsLaunch(os) : posixLaunch(os);
+void openApp(Platform& os, const std::string& address) {
+  Launch launch = os.kind() == Platform::Kind::kWindows ? windowsLaunch(os, address) : posixLaunch(os, address);
   os.startProgram(launch.program, launch.args, {}, false);  // a failure to start is not reported
 }
 

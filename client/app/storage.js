@@ -18,9 +18,13 @@ async function hostCall(path, options = {}) {
   return readReply(await fetch(path, { cache: 'no-store', ...options }));
 }
 
+/** What the user reads when the host refuses this window the farm: its access is gone or was never given. */
+export const NO_ACCESS = 'অনুমতি নেই: প্রোগ্রামটি আবার খুলুন';
+
 /** What `hostCall` makes of the host's reply. */
 async function readReply(res) {
-  if (!res.ok) throw Object.assign(new Error(`Local app service error ${res.status}`), { status: res.status });
+  const refused = res.status === 403 ? NO_ACCESS : `Local app service error ${res.status}`;
+  if (!res.ok) throw Object.assign(new Error(refused), { status: res.status });
   const bytes = await res.arrayBuffer();
   const text = new TextDecoder().decode(bytes);
   const version = res.headers.get('ETag');

@@ -2,7 +2,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { Host, launchBrowser, openApp, waitForShell, APP_URL } from './harness.mjs';
+import { Host, enterApp, launchBrowser, openApp, waitForShell, APP_URL } from './harness.mjs';
 import { GatePage } from './pages/gate.mjs';
 
 const sha256 = (text) => createHash('sha256').update(text, 'utf8').digest('hex');
@@ -154,7 +154,7 @@ describe('sign-in gate (desktop)', () => {
       await route.continue();
     });
     const early = await context.newPage();
-    await early.goto(APP_URL);
+    await enterApp(early);
     await waitForShell(early);
     await early.locator('#loginMobile').pressSequentially('0181');
     release();

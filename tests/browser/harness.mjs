@@ -6,7 +6,7 @@ import { mkdtemp, mkdir, writeFile, readFile, rm, chmod } from 'node:fs/promises
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { HOST_BINARY, sleep, waitFor } from '../integration/support.mjs';
+import { HOST_BINARY, sleep, useDataFolder, waitFor } from '../integration/support.mjs';
 
 export const CHROMIUM = process.env.KAVREL_CHROMIUM ?? '/usr/bin/chromium';
 export const ORIGIN = 'http://127.0.0.1:17852';
@@ -42,6 +42,9 @@ async function readJson(file) {
   }
 }
 
+// The host that serves now: the windows of the tests are opened onto it.
+let current = null;
+
 /** One host process over one temporary LOCALAPPDATA; it can be killed and started again over the same data. */
 export class Host {
   constructor(root) {
@@ -51,6 +54,8 @@ export class Host {
     this.stubDir = path.join(root, 'stub-bin');
     this.stubLog = path.join(root, 'browser-calls.log');
     this.proc = null;
+    this.windowsUsed = 0; // the lines of the stub's log whose address a test window has taken
+    this.windowsComing = 0; // windows the host was started to open and that no test window has taken yet
   }
 
   static async create() {
@@ -67,22 +72,53 @@ export class Host {
     return host;
   }
 
-  /** Starts the host over this LOCALAPPDATA and waits until it serves. */
+  get env() {
+    return { ...process.env, LOCALAPPDATA: this.localAppData, HOME: this.root, PATH: `${this.stubDir}:${process.env.PATH}` };
+  }
+
+  /** Starts the host over this LOCALAPPDATA and waits until it serves; it opens its window on the stub browser. */
   async start() {
     if (await answers(APP_URL)) throw new Error('port 17852 is already taken: run the tests in tools/in-private-net');
-    const env = {
-      ...process.env,
-      LOCALAPPDATA: this.localAppData,
-      HOME: this.root,
-      PATH: `${this.stubDir}:${process.env.PATH}`,
-    };
-    const proc = spawn(HOST_BINARY, ['--run'], { env, stdio: 'ignore' });
+    this.windowsUsed = (await this.windowAddresses()).length; // windows of an earlier run lead nowhere now
+    const proc = spawn(HOST_BINARY, ['--run'], { env: this.env, stdio: 'ignore' });
     let exited = false;
     proc.on('exit', () => (exited = true));
     proc.on('error', () => (exited = true));
     await waitFor(async () => exited || (await answers(APP_URL)), 'the host to serve', 10000);
     if (exited) throw new Error(`the host ended at start-up (${HOST_BINARY})`);
     this.proc = proc;
+    this.windowsComing = 1;
+    current = this;
+    useDataFolder(this.dataDir); // a program of the same user reaches the documents with the key there
+  }
+
+  /** Starts the program once more while this host serves, as the user's shortcut would: it opens one more window. */
+  async startAgain() {
+    const proc = spawn(HOST_BINARY, ['--run'], { env: this.env, stdio: 'ignore' });
+    await new Promise((resolve) => proc.on('exit', resolve));
+    this.windowsComing += 1;
+  }
+
+  /** The addresses the host has opened its windows on, in order, from the stub browser's log. */
+  async windowAddresses() {
+    let log = '';
+    try {
+      log = await readFile(this.stubLog, 'utf8');
+    } catch (e) {
+      if (e.code !== 'ENOENT') throw e;
+    }
+    return log.split('\n').filter(Boolean).map((line) => line.match(/--app=(\S+)/)?.[1] ?? line);
+  }
+
+  /** The address of a window the host opened that no test window has used yet; a second start opens one when none is left. */
+  async nextWindowAddress() {
+    if (this.windowsComing === 0) await this.startAgain();
+    const addresses = await waitFor(async () => {
+      const all = await this.windowAddresses();
+      return all.length > this.windowsUsed && all;
+    }, 'the host to open a window', 10000);
+    this.windowsComing -= 1;
+    return addresses[this.windowsUsed++];
   }
 
   /** Ends the process at once, as a crash would; the stored files stay. */
@@ -171,13 +207,33 @@ function launchChromium() {
 }
 
 /**
+ * Makes `source` the host that test windows are opened onto: a Host, or a host started some other way that
+ * offers the same nextWindowAddress().
+ */
+export function windowsFrom(source) {
+  current = source;
+}
+
+/**
+ * Takes `page` into the app the way the program's own window gets there: onto the address the host opened its
+ * browser on (a one-time code that gives the window its cookie, then the app). Its context can then reach the
+ * documents, from every page of it.
+ */
+export async function enterApp(page) {
+  if (!current) throw new Error('no host serves: start one with Host.create()');
+  await page.goto(await current.nextWindowAddress());
+}
+
+/**
  * A fresh browser window (its own storage) on the app, once start-up has drawn the navigation.
- * `options` go to newContext (acceptDownloads is always on).
+ * `options` go to newContext (acceptDownloads is always on). A window on the host's own address comes in
+ * through its one-time code first.
  */
 export async function openApp(browser, url = APP_URL, options = {}) {
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 780 }, ...options });
   const page = await context.newPage();
-  await page.goto(url);
+  if (url.startsWith(ORIGIN)) await enterApp(page);
+  if (page.url() !== url) await page.goto(url);
   await waitForShell(page);
   return { context, page };
 }

@@ -48,7 +48,9 @@ describe('other sites', () => {
     // A farm stored by the window, made large enough that a read of it would show.
     const stateFile = path.join(host.dataDir, 'state.json');
     await app.evaluate(async () => {
-      const res = await fetch('/api/state', { method: 'POST', body: JSON.stringify({ version: 1 }) });
+      const res = await fetch('/api/state', {
+        method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ version: 1 }),
+      });
       if (!res.ok) throw new Error(`save: ${res.status}`);
     });
     const padding = ' '.repeat(8 << 20);
@@ -69,9 +71,9 @@ describe('other sites', () => {
     assert.deepEqual(answered.sort(), [['/api/heartbeat', 403], ['/api/state', 403], ['/poultry-app.js', 403]]);
     assert.ok(read < 1 << 20, `the host read ${read} bytes`);
 
-    // A link on that site opens the program itself, which then works as ever.
+    // A link on that site opens the program's page, but not the farm: only the program's own window gets in.
     await visitor.locator('#open').click();
-    await waitForShell(visitor);
+    await visitor.locator('#toast:not(.hidden)', { hasText: 'প্রোগ্রামটি আবার খুলুন' }).waitFor();
     assert.equal(new URL(visitor.url()).origin, ORIGIN);
     await context.close();
   });

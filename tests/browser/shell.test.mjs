@@ -1,7 +1,7 @@
 // The window around the pages in the desktop program: navigation, language, titles, clock, quick buttons, dialog.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { Host, launchBrowser, registerAndSignIn, waitForShell, recordWorkerRegistrations } from './harness.mjs';
+import { Host, enterApp, launchBrowser, registerAndSignIn, waitForShell, recordWorkerRegistrations } from './harness.mjs';
 import { ShellPage } from './pages/shell.mjs';
 
 const BENGALI_NAV = [
@@ -22,7 +22,7 @@ describe('window shell (desktop)', () => {
     const context = await browser.newContext({ viewport: { width: 1280, height: 780 } });
     await context.addInitScript(recordWorkerRegistrations);
     page = await context.newPage();
-    await page.goto('http://127.0.0.1:17852/');
+    await enterApp(page);
     await waitForShell(page);
     shell = new ShellPage(page);
     await registerAndSignIn(page);
@@ -112,7 +112,7 @@ describe('window shell (desktop)', () => {
     const context = await browser.newContext();
     const p = await context.newPage();
     await p.clock.install();
-    await p.goto('http://127.0.0.1:17852/');
+    await enterApp(p);
     await waitForShell(p);
     const toast = new ShellPage(p).toast;
     const shown = (text) => p.locator('#toast:not(.hidden)', { hasText: text }).waitFor();

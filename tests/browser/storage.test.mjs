@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { mkdtemp, writeFile, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { Host, launchBrowser, openApp, registerAndSignIn, signIn, waitForShell, APP_URL } from './harness.mjs';
+import { Host, enterApp, launchBrowser, openApp, registerAndSignIn, signIn, waitForShell, APP_URL } from './harness.mjs';
 import { waitFor } from '../integration/support.mjs';
 import { ShellPage } from './pages/shell.mjs';
 import { storeAndReload } from './pages/records.mjs';
@@ -241,7 +241,7 @@ describe('farm document (desktop)', () => {
       page: await context.newPage(),
     }));
     await broken.route('**/api/state', (route) => route.fulfill({ status: 500, body: 'x' }));
-    await broken.goto(APP_URL);
+    await enterApp(broken);
     await broken
       .locator('#toast.error', { hasText: 'অ্যাপ চালু করতে সমস্যা: Local app service error 500' })
       .waitFor();
@@ -257,7 +257,7 @@ describe('farm document (desktop)', () => {
       if (r.url().endsWith('/api/heartbeat')) beats.push(r);
     });
     const p = await context.newPage();
-    await p.goto(APP_URL);
+    await enterApp(p);
     await waitFor(() => beats.length >= 2, 'two heartbeats', 10000);
     for (const r of beats) {
       assert.equal(r.method(), 'POST');
@@ -279,7 +279,7 @@ describe('farm document (desktop)', () => {
       });
     });
     const big = await context.newPage();
-    await big.goto(APP_URL);
+    await enterApp(big);
     await waitForShell(big);
     await signIn(big);
     const bigShell = new ShellPage(big);

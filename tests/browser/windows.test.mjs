@@ -2,7 +2,7 @@
 // erase what the other stored. Both windows share one browser profile, as the program's windows do.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { Host, launchBrowser, registerAndSignIn, signIn, waitForShell, APP_URL } from './harness.mjs';
+import { Host, enterApp, launchBrowser, registerAndSignIn, signIn, waitForShell } from './harness.mjs';
 import { ShedsPage } from './pages/sheds.mjs';
 import { SettingsPage } from './pages/settings.mjs';
 import { dialogClosed, fillForm, storedWhen, submitForm } from './pages/records.mjs';
@@ -11,7 +11,7 @@ import { waitFor } from '../integration/support.mjs';
 /** Another window of the same profile, signed in with the account the first one registered. */
 async function secondWindow(context) {
   const page = await context.newPage();
-  await page.goto(APP_URL);
+  await enterApp(page); // through a second start of the program, as the user opens another window
   await waitForShell(page);
   await signIn(page);
   return page;
@@ -60,7 +60,7 @@ describe('two windows on one farm', () => {
     browser = await launchBrowser();
     context = await browser.newContext({ viewport: { width: 1280, height: 780 } });
     first = await context.newPage();
-    await first.goto(APP_URL);
+    await enterApp(first);
     await waitForShell(first);
     await registerAndSignIn(first);
     second = await secondWindow(context);

@@ -13,7 +13,11 @@ namespace {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
-const Headers kOurPage = {{"Host", "127.0.0.1:17852"}, {"Origin", "http://127.0.0.1:17852"}};
+const std::string kKey(64, 'a');
+const Headers kOurPage = {{"Host", "127.0.0.1:17852"},
+                          {"Origin", "http://127.0.0.1:17852"},
+                          {"Content-Type", "application/json"},
+                          {"X-Kavrel-Key", kKey}};
 
 // The host's own table over a Linux user with a Documents folder; requests go through it as the
 // transport sends them, the body in one piece.
@@ -47,7 +51,7 @@ struct Host {
 
   FakePlatform os;
   BackupKeeper backups{os};
-  AccessGate gate{os, std::string(64, 'a')};
+  AccessGate gate{os, kKey};
   Handler handler = hostHandler(buildRoutes(os, backups, gate));
   const fs::path data = "/home/u/.local/share/Trevano/PoultryFarm/data";
   const fs::path backupFolder = "/home/u/Documents/Kavrel Poultry Farm/Backups";
@@ -150,6 +154,7 @@ TEST(Routes, OtherSitesGetNothingButOurPage) {
     Host host;
     Headers headers = c.fetch;
     headers.emplace_back("Host", "127.0.0.1:17852");
+    headers.emplace_back("X-Kavrel-Key", kKey);
     Response r = host.send(c.method, c.path, headers);
     EXPECT_EQ(c.status, r.status) << c.name;
     if (c.status == 403) {
@@ -157,6 +162,87 @@ TEST(Routes, OtherSitesGetNothingButOurPage) {
       EXPECT_FALSE(host.os.folders.contains(host.data)) << c.name << ": the data folder was touched";
     }
   }
+}
+
+TEST(Routes, DocumentsAnswerOnlyToTheKeyOrTheWindow) {
+  const std::string cookie = "kavrel_access=" + windowCookieValue(kKey);
+  struct Credentials {
+    const char* name;
+    Headers headers;
+    bool allowed;
+  };
+  const Credentials kCredentials[] = {
+      {"nothing", {}, false},
+      {"another key", {{"X-Kavrel-Key", std::string(64, 'b')}}, false},
+      {"an empty key", {{"X-Kavrel-Key", ""}}, false},
+      {"another cookie", {{"Cookie", "kavrel_access=" + std::string(64, 'b')}}, false},
+      {"the key as the cookie", {{"Cookie", "kavrel_access=" + kKey}}, false},
+      {"the key", {{"X-Kavrel-Key", kKey}}, true},
+      {"the window's cookie", {{"Cookie", cookie}}, true},
+  };
+  struct Call {
+    const char* method;
+    int allowedStatus;
+  };
+  const Call kCalls[] = {{"GET", 200}, {"POST", 200}, {"PUT", 405}, {"DELETE", 405}};
+  for (const char* path : {"/api/state", "/api/account"})
+    for (const Call& call : kCalls)
+      for (const Credentials& c : kCredentials) {
+        Host host;
+        host.os.addFile(host.data / "state.json", R"({"farm":"stored"})");
+        host.os.addFile(host.data / "account.json", R"({"name":"stored"})");
+        std::map<fs::path, std::string> before = host.os.files;
+        Headers headers = c.headers;
+        headers.emplace_back("Host", "127.0.0.1:17852");
+        headers.emplace_back("Content-Type", "application/json");
+        Response r = host.send(call.method, path, headers, R"({"replaced":true})");
+        std::string what = std::string(call.method) + " " + path + " with " + c.name;
+        EXPECT_EQ(c.allowed ? call.allowedStatus : 403, r.status) << what;
+        if (!c.allowed) {
+          EXPECT_EQ(r.body.find("stored"), std::string::npos) << what;
+          EXPECT_EQ(before, host.os.files) << what;
+        }
+      }
+}
+
+TEST(Routes, ANewWindowGetsInThroughItsCode) {
+  Host host;
+  host.os.addFile(host.data / "state.json", R"({"farm":"stored"})");
+  const Headers plain = {{"Host", "127.0.0.1:17852"}};
+  Response code = host.send("POST", "/api/window", {{"Host", "127.0.0.1:17852"}, {"X-Kavrel-Key", kKey}});
+  ASSERT_EQ(200, code.status);
+  std::string open = "/open?code=" + code.body.substr(9, 64);
+  EXPECT_EQ(403, host.send("GET", "/api/state", plain).status);
+  Response first = host.send("GET", open, {{"Host", "127.0.0.1:17852"}, {"Sec-Fetch-Site", "none"}});
+  EXPECT_EQ(303, first.status);
+  std::string setCookie(first.header("Set-Cookie").value_or(""));
+  std::string cookie = setCookie.substr(0, setCookie.find(';'));
+  EXPECT_EQ(200, host.send("GET", "/api/state", {{"Host", "127.0.0.1:17852"}, {"Cookie", cookie}}).status);
+  EXPECT_FALSE(host.send("GET", open, plain).header("Set-Cookie")) << "a code serves once";
+  // Another site cannot hand the browser a code of its own making.
+  Response fresh = host.send("POST", "/api/window", {{"Host", "127.0.0.1:17852"}, {"X-Kavrel-Key", kKey}});
+  Response linked = host.send("GET", "/open?code=" + fresh.body.substr(9, 64),
+                              {{"Host", "127.0.0.1:17852"},
+                               {"Sec-Fetch-Site", "cross-site"},
+                               {"Sec-Fetch-Mode", "navigate"},
+                               {"Sec-Fetch-Dest", "document"}});
+  EXPECT_EQ(403, linked.status);
+  EXPECT_FALSE(linked.header("Set-Cookie"));
+}
+
+TEST(Routes, ADocumentSaveMustBeJson) {
+  for (const char* path : {"/api/state", "/api/account"})
+    for (const char* type : {"text/plain", "application/x-www-form-urlencoded", "multipart/form-data; boundary=b"}) {
+      Host host;
+      host.os.addFile(host.data / "state.json", R"({"farm":"stored"})");
+      host.os.addFile(host.data / "account.json", R"({"name":"stored"})");
+      std::map<fs::path, std::string> before = host.os.files;
+      Response r =
+          host.send("POST", path, {{"Host", "127.0.0.1:17852"}, {"X-Kavrel-Key", kKey}, {"Content-Type", type}},
+                    R"({"replaced":true})");
+      EXPECT_EQ(415, r.status) << path << " " << type;
+      EXPECT_EQ(before, host.os.files) << path << " " << type;
+    }
 }
 
 }  // namespace

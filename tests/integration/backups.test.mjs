@@ -11,7 +11,7 @@ import { rm } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { seed } from '../../client/logic/demo.js';
 import {
-  ADDRESS, HOST_BINARY, WINDOWS_HOST, request, run, stubBrowsers, tempDir, waitFor, waitForHost,
+  ADDRESS, HOST_BINARY, WINDOWS_HOST, request, run, stubBrowsers, tempDir, useDataFolder, waitFor, waitForHost,
 } from './support.mjs';
 
 const FAKETIME = '/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1';
@@ -192,6 +192,7 @@ describe('Windows host under Wine', { skip: wineSkip }, () => {
     assert.equal(cc.status, 0, 'the stand-in browser did not build');
     const exe = `Z:${resolve(WINDOWS_HOST).replaceAll('/', '\\')}`;
     run('wine', ['cmd', '/c', `set LOCALAPPDATA=C:\\users\\Public\\lad&& ${exe} --run`], { ...env, ...fakeClock(clockFile) });
+    useDataFolder(join(prefix, 'drive_c', 'users', 'Public', 'lad', 'Trevano', 'PoultryFarm', 'data'));
     await waitForHost(60000);
   });
 

@@ -10,10 +10,10 @@ import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, rmSync, statfsSync, unlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser, openApp, registerAndSignIn } from '../browser/harness.mjs';
+import { Host, launchBrowser, openApp, registerAndSignIn, windowsFrom } from '../browser/harness.mjs';
 import { ShellPage } from '../browser/pages/shell.mjs';
 import { syntheticFarm } from '../../tools/drills/power-cut.mjs';
-import { HOST_BINARY, heartbeat, request, stubBrowsers, tempDir, waitFor, waitForHost } from './support.mjs';
+import { HOST_BINARY, heartbeat, request, stubBrowsers, tempDir, useDataFolder, waitFor, waitForHost } from './support.mjs';
 
 const unavailable = process.getuid?.() !== 0
   ? 'needs root to make a mount namespace for a small data filesystem'
@@ -61,6 +61,20 @@ class SmallDiskHost {
       { env: this.env, stdio: 'ignore' });
     this.ended = new Promise((resolve) => this.proc.on('exit', resolve));
     await waitForHost();
+    useDataFolder(this.dataDir);
+    // The window the host opens on its start is the one a test window takes.
+    this.stubLog = join(this.root, 'browser.log');
+    this.windowsUsed = 0;
+    this.windowsComing = 1;
+    windowsFrom(this);
+  }
+
+  windowAddresses() {
+    return Host.prototype.windowAddresses.call(this);
+  }
+
+  nextWindowAddress() {
+    return Host.prototype.nextWindowAddress.call(this);
   }
 
   /** Fills the filesystem until only `leave` bytes are free. */

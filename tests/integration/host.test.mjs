@@ -7,13 +7,14 @@ import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import {
-  ADDRESS, BUILD_DIR, HOST_BINARY, parseReplies, rawConnection, request, run, sleep, stubBrowsers, tempDir, waitFor,
-  waitForHost,
+  ADDRESS, BUILD_DIR, HOST_BINARY, ownerHeaderLines, parseReplies, rawConnection, request, run, sleep, stubBrowsers,
+  tempDir, waitFor, waitForHost,
 } from './support.mjs';
 
 const HOST = HOST_BINARY;
 const ASSETS = new URL('../../assets/', import.meta.url).pathname;
-const WINDOW_ARGS = '--app=http://127.0.0.1:17852/ --window-size=1280,780 --window-position=90,60 --no-first-run';
+// Each window opens on a one-time code of its own.
+const WINDOW_LINE = /^--app=http:\/\/127\.0\.0\.1:17852\/open\?code=([0-9a-f]{64}) --window-size=1280,780 --window-position=90,60 --no-first-run$/;
 
 let dir;
 let env;
@@ -211,7 +212,7 @@ describe('documents', () => {
     const first = '["first",' + '1,'.repeat(100000) + '1]';
     const conn = rawConnection();
     await conn.opened;
-    conn.socket.write(`POST /api/state HTTP/1.1\r\nHost: ${ADDRESS}\r\nContent-Length: ${first.length}\r\n\r\n`);
+    conn.socket.write(`POST /api/state HTTP/1.1\r\nHost: ${ADDRESS}\r\n${ownerHeaderLines()}Content-Length: ${first.length}\r\n\r\n`);
     conn.socket.write(first.slice(0, 1000));
     await waitFor(() => existsSync(join(dataDir, 'state.json.tmp')), 'the first save to begin');
     // The first save holds the document's turn; both serving threads must stay free for others.
@@ -234,7 +235,7 @@ describe('documents', () => {
   test('a save whose body stops arriving is abandoned and the next save is stored', async () => {
     const stalled = rawConnection();
     await stalled.opened;
-    stalled.socket.write(`POST /api/state HTTP/1.1\r\nHost: ${ADDRESS}\r\nContent-Length: 100\r\n\r\n{"stalled":`);
+    stalled.socket.write(`POST /api/state HTTP/1.1\r\nHost: ${ADDRESS}\r\n${ownerHeaderLines()}Content-Length: 100\r\n\r\n{"stalled":`);
     await waitFor(() => existsSync(join(dataDir, 'state.json.tmp')), 'the stalled save to begin');
     // It holds the document's turn until the host gives up on it, 15 s after its last byte.
     const next = request({ method: 'POST', path: '/api/state', body: '["after the stall"]' });
@@ -264,7 +265,7 @@ describe('documents', () => {
     // Chunks that pass the limit only after most of the body went into the temporary file.
     const conn = rawConnection();
     await conn.opened;
-    conn.socket.write('POST /api/state HTTP/1.1\r\nHost: 127.0.0.1:17852\r\nTransfer-Encoding: chunked\r\n\r\n');
+    conn.socket.write(`POST /api/state HTTP/1.1\r\nHost: 127.0.0.1:17852\r\n${ownerHeaderLines()}Transfer-Encoding: chunked\r\n\r\n`);
     const chunk = Buffer.alloc(16 * 1024 * 1024, '1');
     for (let sent = 0; sent <= limit; sent += chunk.length) {
       if (conn.closedAt !== null || /\r\n\r\n/.test(conn.text())) break;
@@ -297,8 +298,8 @@ describe('connections', () => {
     const doc = '{"pipelined":[1,2,3]}';
     const conn = rawConnection();
     await conn.opened;
-    conn.socket.write(`POST /api/state HTTP/1.1\r\nHost: 127.0.0.1:17852\r\nContent-Length: ${doc.length}\r\n\r\n${doc}` +
-      'GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:17852\r\nConnection: close\r\n\r\n');
+    conn.socket.write(`POST /api/state HTTP/1.1\r\nHost: 127.0.0.1:17852\r\n${ownerHeaderLines()}Content-Length: ${doc.length}\r\n\r\n${doc}` +
+      `GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:17852\r\n${ownerHeaderLines()}Connection: close\r\n\r\n`);
     await conn.closed;
     const replies = parseReplies(conn.text());
     assert.deepEqual(replies.map((r) => [r.status, r.body]), [[200, '{"ok":true}'], [200, doc]]);
@@ -422,14 +423,19 @@ describe('connections', () => {
 
 describe('start-up', () => {
   test('the serving start opened one window', async () => {
-    assert.equal(await browserLines(1, 'the window of the serving start'), `${WINDOW_ARGS}\n`);
+    const lines = (await browserLines(1, 'the window of the serving start')).trimEnd().split('\n');
+    assert.equal(lines.length, 1);
+    assert.match(lines[0], WINDOW_LINE);
   });
 
   test('a second start while the first serves opens a window onto it and ends', async () => {
     const second = run(HOST, ['--run'], env);
     const { code } = await second.ended;
     assert.equal(code, 0);
-    assert.equal(await browserLines(2, 'the window of the second start'), `${WINDOW_ARGS}\n${WINDOW_ARGS}\n`);
+    const lines = (await browserLines(2, 'the window of the second start')).trimEnd().split('\n');
+    assert.equal(lines.length, 2);
+    const codes = lines.map((line) => line.match(WINDOW_LINE)?.[1]);
+    assert.ok(codes[1] && codes[1] !== codes[0], lines[1]);
     assert.equal((await request({ path: '/api/heartbeat' })).status, 200, 'the first instance still serves');
   });
 });

@@ -8,10 +8,15 @@ import { spawn, spawnSync } from 'node:child_process';
 import { chmod, copyFile, mkdir, mkdtemp, readFile, readdir, readlink, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { HOST_BINARY, heartbeat, waitFor } from './support.mjs';
+import { HOST_BINARY, heartbeat, ownerHeaders, useDataFolder, waitFor } from './support.mjs';
 
 const HOST = HOST_BINARY;
 const ORIGIN = 'http://127.0.0.1:17852';
+// A window's arguments with its one-time code taken out, once it is seen to be there.
+const codeless = (args) => {
+  assert.match(args[0], /^--app=http:\/\/127\.0\.0\.1:17852\/open\?code=[0-9a-f]{64}$/);
+  return [args[0].replace(/open\?code=[0-9a-f]{64}$/, ''), ...args.slice(1)];
+};
 const APP_WINDOW_ARGS = [
   '--app=http://127.0.0.1:17852/',
   '--window-size=1280,780',
@@ -151,7 +156,7 @@ test('a first start from a download folder installs, places icons and entries, a
   await waitFor(heartbeat, 'the installed copy to answer the heartbeat');
   const calls = await waitFor(async () => ((await browserCalls()).length ? browserCalls() : null), 'a window');
   assert.deepEqual(
-    calls.map((c) => c.slice(1)),
+    calls.map((c) => codeless(c.slice(1))),
     [APP_WINDOW_ARGS],
   );
   const running = await processesOf(installed);
@@ -170,7 +175,7 @@ test('a second start opens one more window onto the running copy', async () => {
   await waitFor(async () => (await browserCalls()).length > before, 'the window of the second start');
   const calls = await browserCalls();
   assert.equal(calls.length, before + 1);
-  assert.deepEqual(calls.at(-1).slice(1), APP_WINDOW_ARGS);
+  assert.deepEqual(codeless(calls.at(-1).slice(1)), APP_WINDOW_ARGS);
   assert.deepEqual(
     (await processesOf(installed)).map((p) => p.pid),
     [servingPid],
@@ -186,12 +191,13 @@ test('the Desktop entry starts the installed program in its folder', { skip: !ha
   // The started copy finds the port taken and opens a window from the folder it was started in.
   await waitFor(async () => (await browserCalls()).length > before, 'the window the entry opened');
   const call = (await browserCalls()).at(-1);
-  assert.deepEqual(call, [installDir, ...APP_WINDOW_ARGS]);
+  assert.deepEqual([call[0], ...codeless(call.slice(1))], [installDir, ...APP_WINDOW_ARGS]);
 });
 
 test('a reinstall replaces the program and keeps the data folder', async () => {
   const saved = JSON.stringify({ version: 1, note: 'ফার্ম' });
-  const res = await fetch(`${ORIGIN}/api/state`, { method: 'POST', body: saved });
+  useDataFolder(path.join(installDir, 'data'));
+  const res = await fetch(`${ORIGIN}/api/state`, { method: 'POST', headers: ownerHeaders(), body: saved });
   assert.equal(res.status, 200);
   await writeFile(menuEntry, '[Desktop Entry]\nExec=/nowhere\n');
   const before = (await browserCalls()).length;
@@ -202,7 +208,7 @@ test('a reinstall replaces the program and keeps the data folder', async () => {
   await waitFor(async () => (await browserCalls()).length > before, 'the window of the handed-over copy');
 
   assert.equal(await readFile(path.join(installDir, 'data', 'state.json'), 'utf8'), saved);
-  assert.equal(await (await fetch(`${ORIGIN}/api/state`)).text(), saved);
+  assert.equal(await (await fetch(`${ORIGIN}/api/state`, { headers: ownerHeaders() })).text(), saved);
   assert.match(await readFile(menuEntry, 'utf8'), /^Exec="/m);
   assert.deepEqual(await readFile(installed), await readFile(HOST));
 });

@@ -9,7 +9,9 @@ import net from 'node:net';
 import { writeFileSync } from 'node:fs';
 import { rm } from 'node:fs/promises';
 import { join } from 'node:path';
-import { HOST_BINARY, heartbeat, request, run, stubBrowsers, tempDir, waitFor, waitForHost } from './support.mjs';
+import {
+  HOST_BINARY, heartbeat, ownerHeaderLines, request, run, stubBrowsers, tempDir, waitFor, waitForHost,
+} from './support.mjs';
 import { BODY_CAP, fuzzRequests, limitBodies, memoryOf, storeContents } from '../../tools/fuzz/requests.mjs';
 
 let dir;
@@ -41,7 +43,7 @@ test('an announced body that never comes takes no memory up front', async () => 
   const before = memoryOf(host.pid).peak;
   const sockets = await Promise.all(Array.from({ length: connections }, () => new Promise((resolve) => {
     const socket = net.connect(17852, '127.0.0.1', () => {
-      socket.write(`POST /api/state HTTP/1.1\r\nHost: 127.0.0.1:17852\r\nContent-Length: ${announced}\r\n\r\n{"a":`);
+      socket.write(`POST /api/state HTTP/1.1\r\nHost: 127.0.0.1:17852\r\n${ownerHeaderLines()}Content-Length: ${announced}\r\n\r\n{"a":`);
       resolve(socket);
     });
     socket.on('error', () => {});

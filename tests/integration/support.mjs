@@ -1,10 +1,10 @@
 // Helpers for tests that run the real host and talk to it over HTTP.
 import { spawn } from 'node:child_process';
-import { chmodSync, mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { dirname, isAbsolute, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 // The executables under test: the test command sets these; by default the project's own build folders.
@@ -71,16 +71,48 @@ export async function waitForHost(ms = 15000) {
   }
 }
 
+// The data folder whose access.key the request helpers send: the one of the last host started through
+// run() with a LOCALAPPDATA of its own, or the one a test names with useDataFolder().
+let keyFolder = null;
+
+export function useDataFolder(dir) {
+  keyFolder = dir;
+}
+
+// The key the running host made for its user (as its file holds it), or null before there is one.
+export function accessKey() {
+  const file = keyFolder && join(keyFolder, 'access.key');
+  return file && existsSync(file) ? readFileSync(file, 'utf8') : null;
+}
+
+// The headers a program of the host's own user sends with a document request: the key and a JSON body.
+export function ownerHeaders() {
+  const key = accessKey();
+  return { ...(key ? { 'X-Kavrel-Key': key } : {}), 'Content-Type': 'application/json' };
+}
+
+// The same headers as raw lines, for requests written straight to a socket.
+export function ownerHeaderLines() {
+  return Object.entries(ownerHeaders()).map(([name, value]) => `${name}: ${value}\r\n`).join('');
+}
+
 // Starts `program args` with `env` added; resolves with {code, signal} when it ends.
 export function run(program, args, env) {
+  if (env?.LOCALAPPDATA && isAbsolute(env.LOCALAPPDATA)) useDataFolder(join(env.LOCALAPPDATA, 'Trevano', 'PoultryFarm', 'data'));
   const child = spawn(program, args, { env: { ...process.env, ...env }, stdio: 'ignore' });
   child.ended = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
   return child;
 }
 
 // One request on a connection of its own. `path` goes out exactly as given (no normalising);
-// `headers` may replace Host. Resolves with {status, headers, body (Buffer)}.
+// `headers` may replace Host. The key of the host's user and, for a POST, a JSON content type are added
+// unless `headers` names them (null leaves a header out). Resolves with {status, headers, body (Buffer)}.
 export function request({ method = 'GET', path = '/', headers = {}, body } = {}) {
+  const named = new Set(Object.keys(headers).map((h) => h.toLowerCase()));
+  const added = ownerHeaders();
+  if (method !== 'POST') delete added['Content-Type'];
+  headers = Object.fromEntries(Object.entries({ ...Object.fromEntries(Object.entries(added)
+    .filter(([h]) => !named.has(h.toLowerCase()))), ...headers }).filter(([, v]) => v !== null && v !== undefined));
   return new Promise((resolve, reject) => {
     const req = http.request({ host: '127.0.0.1', port: PORT, method, path, headers, agent: false }, (res) => {
       const chunks = [];

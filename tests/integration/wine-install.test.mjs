@@ -12,13 +12,18 @@ import { copyFile, mkdir, mkdtemp, readFile, readdir, rm, stat, writeFile } from
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { readShortcut } from './lnk.mjs';
-import { WINDOWS_HOST, heartbeat, request, waitFor } from './support.mjs';
+import { WINDOWS_HOST, heartbeat, request, useDataFolder, waitFor } from './support.mjs';
 
 const HOST = WINDOWS_HOST;
 const APP_WINDOW_ARGS = '--app=http://127.0.0.1:17852/ --window-size=1280,780 --window-position=90,60 --no-first-run';
 const WINDOW_LINE = `"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe" ${APP_WINDOW_ARGS}`;
 const UNINSTALL_KEY = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KavrelPoultryFarm';
 const LINK_NAME = 'Kavrel Poultry Farm.lnk';
+// A window's line with its one-time code taken out, once the code is seen to be there.
+const codeless = (line) => {
+  assert.match(line, /--app=http:\/\/127\.0\.0\.1:17852\/open\?code=[0-9a-f]{64} /);
+  return line.replace(/open\?code=[0-9a-f]{64} /, ' ');
+};
 
 // A windowless program that appends its command line and working folder to "<its own path>.log".
 const RECORDER = String.raw`
@@ -208,7 +213,7 @@ test('a copy started from a download folder installs, saves its shortcuts and it
   // The installed copy serves; it runs in its own folder, so the window it opens starts there too.
   await waitFor(heartbeat, 'the installed copy to answer the heartbeat', 20000);
   const windows = await waitFor(async () => ((await runs(edgeLog)).length ? runs(edgeLog) : null), 'a window', 20000);
-  assert.deepEqual(windows, [
+  assert.deepEqual(windows.map(({ line, cwd }) => ({ line: codeless(line), cwd })), [
     {
       line: WINDOW_LINE,
       cwd: folder,
@@ -256,7 +261,7 @@ test('a copy started while the installed one runs cannot replace it and opens a 
     return r.length > before ? r : null;
   }, 'the window of the second copy', 20000);
   assert.equal(windows.length, before + 1);
-  assert.equal(windows.at(-1).line, WINDOW_LINE);
+  assert.equal(codeless(windows.at(-1).line), WINDOW_LINE);
   // Shortcuts are saved before anything else happens after a copy: had they been, they would show by now.
   await assert.rejects(stat(menuLink), { code: 'ENOENT' }, 'no shortcut saved again');
   assert.ok(await heartbeat());
@@ -303,6 +308,7 @@ test('a user folder named in Bengali installs, saves, keeps a backup copy and ta
   assert.deepEqual(await readFile(bengaliInstalled), await readFile(HOST));
   await waitFor(heartbeat, 'the copy installed in the Bengali folder to serve', 20000);
 
+  useDataFolder(path.join(bengaliRoot, 'data'));
   for (const farm of ['{"farm":"প্রথম"}', '{"farm":"দ্বিতীয়"}']) {
     const saved = await request({ method: 'POST', path: '/api/state', body: farm, headers: { 'content-type': 'application/json' } });
     assert.equal(saved.status, 200);

@@ -9,12 +9,13 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, renameSync } from 'n
 import { rm } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import {
-  ADDRESS, WINDOWS_HOST, parseReplies, rawConnection, request, run, sleep, tempDir, waitFor, waitForHost,
+  ADDRESS, WINDOWS_HOST, parseReplies, rawConnection, request, run, sleep, tempDir, useDataFolder, waitFor, waitForHost,
 } from './support.mjs';
 
 const EXE = resolve(WINDOWS_HOST);
 const CC = 'x86_64-w64-mingw32-gcc';
-const WINDOW_ARGS = '--app=http://127.0.0.1:17852/ --window-size=1280,780 --window-position=90,60 --no-first-run';
+// Each window opens on a one-time code of its own.
+const WINDOW_ARGS = /msedge\.exe" --app=http:\/\/127\.0\.0\.1:17852\/open\?code=([0-9a-f]{64}) --window-size=1280,780 --window-position=90,60 --no-first-run$/;
 
 const hasWine = spawnSync('sh', ['-c', 'command -v wine && command -v wineboot'], { stdio: 'ignore' }).status === 0;
 const skip = hasWine ? false : 'wine is not installed';
@@ -54,6 +55,7 @@ before(async () => {
   assert.equal(cc.status, 0, `${CC} could not build the stand-in browser`);
   edgeLog = join(edgeDir, 'msedge.exe.log');
   lad = join(prefix, 'drive_c', 'users', 'Public', 'lad');
+  useDataFolder(join(lad, 'Trevano', 'PoultryFarm', 'data'));
 
   startHost();
   await waitForHost(60000);
@@ -142,13 +144,15 @@ test('a save waits out a short hold on the document and gives up on a long one',
 test('opens Edge in app mode, and once more for a second start', { skip }, async () => {
   const first = await linesOf(edgeLog, 1, 'the window of the serving start');
   assert.equal(first.length, 1);
-  assert.ok(first[0].endsWith(`msedge.exe" ${WINDOW_ARGS}`), first[0]);
+  assert.match(first[0], WINDOW_ARGS);
 
   const { code } = await startHost().ended;
   assert.equal(code, 0);
   const both = await linesOf(edgeLog, 2, 'the window of the second start');
   assert.equal(both.length, 2);
-  assert.equal(both[1], first[0]);
+  assert.equal(both[1].replace(WINDOW_ARGS, ''), first[0].replace(WINDOW_ARGS, ''), 'the same browser');
+  const codes = both.map((line) => line.match(WINDOW_ARGS)?.[1]);
+  assert.ok(codes[1] && codes[1] !== codes[0], 'a code of its own');
   assert.equal((await request({ path: '/api/heartbeat' })).status, 200, 'the first instance still serves');
 });
 
@@ -168,7 +172,8 @@ test('without a candidate browser a second start opens the address through the s
   const { code } = await startHost(downloads, join(downloads, 'KavrelPoultryFarm.exe')).ended;
   assert.equal(code, 0);
   const lines = await linesOf(join(system32, 'rundll32.exe.log'), 1, 'rundll32 to be started');
-  assert.deepEqual(lines, ['"C:\\windows\\system32\\rundll32.exe" url.dll,FileProtocolHandler http://127.0.0.1:17852/']);
+  assert.equal(lines.length, 1);
+  assert.match(lines[0], /^"C:\\windows\\system32\\rundll32\.exe" url\.dll,FileProtocolHandler http:\/\/127\.0\.0\.1:17852\/open\?code=[0-9a-f]{64}$/);
   assert.equal(existsSync(join(downloads, 'rundll32.exe.log')), false, 'the planted rundll32 never ran');
   assert.equal(edgeLines().length, 2, 'no browser was started besides');
 });

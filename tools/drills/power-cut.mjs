@@ -15,7 +15,9 @@ import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { HOST_BINARY, PORT, request, stubBrowsers, tempDir, waitForHost } from '../../tests/integration/support.mjs';
+import {
+  HOST_BINARY, PORT, ownerHeaderLines, request, stubBrowsers, tempDir, useDataFolder, waitForHost,
+} from '../../tests/integration/support.mjs';
 import { generateFarm } from '../gen-farm/farm.mjs';
 
 // A small generator that repeats: a run can be replayed from its seed.
@@ -67,7 +69,7 @@ function numbered(base, n) {
 function startSave(body, sendBytes = body.length) {
   const socket = net.connect(PORT, '127.0.0.1');
   socket.on('error', () => {});
-  const head = `POST /api/state HTTP/1.1\r\nHost: 127.0.0.1:${PORT}\r\nContent-Type: application/json\r\n`
+  const head = `POST /api/state HTTP/1.1\r\nHost: 127.0.0.1:${PORT}\r\n${ownerHeaderLines()}`
     + `Content-Length: ${body.length}\r\nConnection: close\r\n\r\n`;
   const sent = new Promise((resolve) => {
     socket.write(head);
@@ -101,6 +103,7 @@ export async function powerCutDrill({ documents, kills, seed = Date.now() % 1e9,
     XDG_DATA_HOME: '', XDG_CONFIG_HOME: '',
   };
   const dataDir = join(dir, 'lad', 'Trevano', 'PoultryFarm', 'data');
+  useDataFolder(dataDir);
   const stateFile = join(dataDir, 'state.json');
   const tempFile = `${stateFile}.tmp`;
   const onDisk = () => (existsSync(stateFile) ? readFileSync(stateFile) : null);

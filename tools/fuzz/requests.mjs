@@ -6,6 +6,7 @@ import { createHash } from 'node:crypto';
 import { createReadStream, existsSync, readdirSync, readFileSync } from 'node:fs';
 import net from 'node:net';
 import { join } from 'node:path';
+import { accessKey } from '../../tests/integration/support.mjs';
 
 const PORT = 17852;
 const CRLF = '\r\n';
@@ -65,8 +66,18 @@ function mutateText(r, text) {
   return Buffer.from(b);
 }
 
+// A request to a document carries the key of the host's user and says its body is JSON, so that what is
+// tried reaches the document's own handling instead of the door.
+function ownerLines(target, headers) {
+  if (!DOCS.includes(target)) return [];
+  const key = accessKey();
+  const typed = headers.some((h) => /^content-type:/i.test(h));
+  return [...(key ? [`X-Kavrel-Key: ${key}`] : []), ...(typed ? [] : ['Content-Type: application/json'])];
+}
+
 function head(method, target, headers, version = 'HTTP/1.1') {
-  return bytes(`${method} ${target} ${version}${CRLF}${headers.map((h) => h + CRLF).join('')}${CRLF}`);
+  const lines = [...headers, ...ownerLines(target, headers)];
+  return bytes(`${method} ${target} ${version}${CRLF}${lines.map((h) => h + CRLF).join('')}${CRLF}`);
 }
 
 // Each kind gives { parts: [Buffer], finish: 'end' | 'reset', expect } where `expect` names what
