@@ -72,7 +72,7 @@ function endlessLine(start, bytes) {
       resolve(/^HTTP\/1\.1 (\d+)/.exec(received)?.[1] ?? null);
     });
     socket.on('connect', async () => {
-      socket.write(`POST /api/state HTTP/1.1\r\nHost: 127.0.0.1:17852\r\nTransfer-Encoding: chunked\r\n\r\n${start}`);
+      socket.write(`POST /api/state HTTP/1.1\r\nHost: 127.0.0.1:17852\r\n${ownerHeaderLines()}Transfer-Encoding: chunked\r\n\r\n${start}`);
       const piece = Buffer.alloc(1024 * 1024, 'e');
       for (let sent = 0; sent < bytes && !closed && received === ''; sent += piece.length)
         if (!socket.write(piece)) await new Promise((go) => socket.once('drain', go));
