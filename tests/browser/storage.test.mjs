@@ -112,7 +112,7 @@ describe('farm document (desktop)', () => {
     const context = await browser.newContext();
     const slow = await context.newPage();
     await slow.clock.install();
-    await slow.goto(APP_URL);
+    await enterApp(slow);
     await waitForShell(slow);
     await signIn(slow);
     const slowShell = new ShellPage(slow);
