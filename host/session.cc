@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "reply_head.h"
+
 namespace kavrel {
 
 namespace asio = boost::asio;
@@ -34,51 +36,7 @@ bool isParseError(beast::error_code ec) {
          ec != http::error::end_of_stream && ec != http::error::partial_message;
 }
 
-// Header values come from handlers; a stray line break must not end the header early.
-void appendHeaderText(std::string& out, std::string_view text) {
-  for (char c : text) out += (c == '\r' || c == '\n') ? ' ' : c;
-}
-
 }  // namespace
-
-bool Connections::add(const std::shared_ptr<Evictable>& connection, std::shared_ptr<const Progress> progress) {
-  std::shared_ptr<Evictable> evicted;  // let go of outside the lock: its end removes it from here
-  std::lock_guard lock(mu_);
-  open_.push_back({connection.get(), connection, std::move(progress), true, ++clock_});
-  if (open_.size() <= cap_) return true;
-  auto newest = std::prev(open_.end());
-  auto pick = newest;
-  for (auto it = open_.begin(); it != newest; ++it)
-    if (it->idle && (pick == newest || it->idleSince < pick->idleSince)) pick = it;
-  if (pick == newest) {  // none waits: the busy one stalled longest, if any is stalled
-    auto lastMoved = Progress::Clock::now() - stalled_;
-    for (auto it = open_.begin(); it != newest; ++it)
-      if (auto last = it->progress->last(); last <= lastMoved) {
-        lastMoved = last;
-        pick = it;
-      }
-  }
-  const bool refused = pick == newest;
-  evicted = pick->handle.lock();
-  open_.erase(pick);  // no longer counted, though it closes a moment later
-  if (refused) return false;
-  if (evicted) evicted->evict();
-  return true;
-}
-
-void Connections::remove(const Evictable* connection) {
-  std::lock_guard lock(mu_);
-  std::erase_if(open_, [connection](const Entry& e) { return e.connection == connection; });
-}
-
-void Connections::setIdle(const Evictable* connection, bool idle) {
-  std::lock_guard lock(mu_);
-  for (Entry& e : open_)
-    if (e.connection == connection) {
-      if (idle && !e.idle) e.idleSince = ++clock_;
-      e.idle = idle;
-    }
-}
 
 Session::Session(asio::ip::tcp::socket socket, std::shared_ptr<const Handler> handler,
                  std::shared_ptr<Connections> connections, const ConnectionLimits& limits)
@@ -405,34 +363,15 @@ void Session::endBody(Request::BodyState bodyState) {
 
 void Session::respond(Response res, bool bodyUnread) {
   const auto& msg = parser_->get();
-  const unsigned version = msg.version();
-  const bool head = msg.method_string() == "HEAD";
-  const bool bodyAllowed = !(res.status / 100 == 1 || res.status == 204 || res.status == 304);
-  // An unread body, HTTP/1.0 and the client's own wish all end the connection after this reply.
-  bool close = res.closeConnection || bodyUnread || version < 11 || !msg.keep_alive();
-  // Without a length the body can only be framed by closing the connection after it.
-  if (!head && bodyAllowed && !res.header("Content-Length")) close = true;
-
-  std::string out = version < 11 ? "HTTP/1.0 " : "HTTP/1.1 ";
-  out += std::to_string(res.status);
-  out += ' ';
-  out += http::obsolete_reason(http::int_to_status(static_cast<unsigned>(res.status)));
-  out += "\r\n";
-  for (const auto& [name, value] : res.headers) {
-    appendHeaderText(out, name);
-    out += ": ";
-    appendHeaderText(out, value);
-    out += "\r\n";
-  }
-  if (close && version >= 11 && !res.header("Connection")) out += "Connection: close\r\n";
-  out += "\r\n";
-  if (!head && bodyAllowed) {
+  ReplyHead head = replyHead(res, {msg.version(), msg.method_string() == "HEAD", msg.keep_alive(), bodyUnread});
+  std::string out = std::move(head.bytes);
+  if (head.withBody) {
     out += res.body;
     source_ = std::move(res.bodySource);
   }
   parser_.reset();
   if (!source_) piece_ = {};  // no body piece is held between requests
-  writeRaw(std::move(out), close);
+  writeRaw(std::move(out), head.close);
 }
 
 // Writes `buffers` within limits_.write, then calls `done`. Each byte the client takes is progress.
