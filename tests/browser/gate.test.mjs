@@ -2,7 +2,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { Host, enterApp, launchBrowser, openApp, waitForShell, APP_URL } from './harness.mjs';
+import { Host, enterApp, launchBrowser, openApp, waitForShell } from './harness.mjs';
 import { GatePage } from './pages/gate.mjs';
 
 const sha256 = (text) => createHash('sha256').update(text, 'utf8').digest('hex');
