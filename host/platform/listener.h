@@ -11,4 +11,8 @@ namespace kavrel {
 // single-instance lock. The listening socket is not inherited by programs started later.
 Status listenExclusively(boost::asio::ip::tcp::acceptor& acceptor, unsigned short port);
 
+// The platform's own step between opening the socket and binding it: the options that keep the port ours
+// alone, and no inheritance by programs started later.
+void makeExclusive(boost::asio::ip::tcp::acceptor& acceptor, boost::system::error_code& ec);
+
 }  // namespace kavrel
