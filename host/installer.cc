@@ -106,22 +106,38 @@ fs::path installFolder(Platform& os) {
 
 }  // namespace
 
-InstallResult installSelf(Platform& os) {
-  fs::path running;
-  if (Status s = os.executablePath(&running); !s.isOk()) return {{}, s};
-  std::error_code ec;
-  running = fs::absolute(running, ec).lexically_normal();
-  if (ec) return {{}, Status::ioError(utf8FromPath(running) + ": " + ec.message())};
+fs::path installedProgramPath(Platform& os) { return installFolder(os) / desktopStyle(os.kind()).executableName; }
 
-  fs::path folder = installFolder(os);
-  fs::path installPath = folder / desktopStyle(os.kind()).executableName;
+// The running executable's path, absolute and clean.
+static Status runningProgram(Platform& os, fs::path* out) {
+  fs::path running;
+  if (Status s = os.executablePath(&running); !s.isOk()) return s;
+  std::error_code ec;
+  *out = fs::absolute(running, ec).lexically_normal();
+  if (ec) return Status::ioError(utf8FromPath(running) + ": " + ec.message());
+  return Status::ok();
+}
+
+bool runningIsInstalledProgram(Platform& os) {
+  fs::path running;
+  return runningProgram(os, &running).isOk() && os.samePathIgnoringCase(running, installedProgramPath(os));
+}
+
+InstallResult installSelf(Platform& os, std::chrono::milliseconds waitForOldCopy) {
+  fs::path running;
+  if (Status s = runningProgram(os, &running); !s.isOk()) return {{}, s};
+
+  fs::path installPath = installedProgramPath(os);
+  fs::path folder = installPath.parent_path();
   if (os.samePathIgnoringCase(running, installPath)) return {installPath, Status::ok(), true};
 
   if (Status s = os.createFolders(folder, 0755); !s.isOk()) return {{}, s};
   // Through a temporary file that one rename puts in place: the old copy stays whole until then, and a
   // failure leaves nothing behind. Only the bytes travel: a system copy would also carry the download's
   // marks (Windows' Zone.Identifier stream, a read-only attribute) over to the installed copy.
-  if (Status s = atomicCopy(os, running, installPath, kProgramPlacement); !s.isOk()) return {{}, s};
+  Placement placement = kProgramPlacement;
+  placement.busyFor = waitForOldCopy;
+  if (Status s = atomicCopy(os, running, installPath, placement); !s.isOk()) return {{}, s};
 
   createShortcuts(os, installPath);
   writeUninstallEntry(os, installPath);  // an update rewrites it; without it the program still runs

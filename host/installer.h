@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -17,8 +18,15 @@ struct InstallResult {
 // Installs the running executable into localRoot() unless it already is the installed copy: copies it
 // there through a temporary file put in place by one rename, then writes the icon, the shortcuts and the
 // uninstall entry. A failure leaves the installed copy as it was, no temporary file and the shortcuts
-// alone.
-InstallResult installSelf(Platform& os);
+// alone. An old copy that is still ending holds its file (Windows): the rename is tried again for
+// `waitForOldCopy`.
+InstallResult installSelf(Platform& os, std::chrono::milliseconds waitForOldCopy = std::chrono::seconds(1));
+
+// Where the installed program lives: its file in localRoot(), absolute.
+fs::path installedProgramPath(Platform& os);
+
+// True when the running executable is the installed program (compared absolute, in any case).
+bool runningIsInstalledProgram(Platform& os);
 
 // Starts the installed copy with the single argument "--run", in its own folder, without waiting.
 void startInstalled(Platform& os, const fs::path& installPath);

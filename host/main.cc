@@ -1,10 +1,13 @@
 #include "main.h"
 
 #include <algorithm>
+#include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <chrono>
+#include <future>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -18,6 +21,9 @@
 #include "second_start.h"
 #include "server.h"
 #include "stale_files.h"
+#include "takeover.h"
+#include "uninstall.h"
+#include "uninstall_entry.h"
 #include "window.h"
 
 namespace kavrel {
@@ -40,7 +46,28 @@ bool isStrayCopy(const InstallResult& installed) { return installed.status.isOk(
 int hostMain(const std::vector<std::string>& args) {
   Platform& os = systemPlatform();
 
-  InstallResult installed = installSelf(os);
+  if (std::find(args.begin(), args.end(), kUninstallSwitch) != args.end())
+    return uninstallProgram(os, localPortHolder(os));
+
+  // A copy from elsewhere looks first at what serves and what is installed: it takes over from an older
+  // version, and leaves the same or a newer one as it is.
+  std::chrono::milliseconds waitForOldCopy = std::chrono::seconds(1);
+  InstallResult installed;
+  switch (runningIsInstalledProgram(os) ? StartStep::kInstall
+                                        : prepareStart(os, localPortHolder(os), installedProgramPath(os))) {
+    case StartStep::kStartInstalledAsItIs:
+      startInstalled(os, installedProgramPath(os));
+      return 0;
+    case StartStep::kOpenWindow:  // as a second start: the port is taken below
+      installed.status = Status::invalid("the same or a newer version serves");
+      break;
+    case StartStep::kStepDownThenInstall:
+      waitForOldCopy = kOldProgramLimit;  // the old process may still hold its file for a moment
+      [[fallthrough]];
+    case StartStep::kInstall:
+      installed = installSelf(os, waitForOldCopy);
+      break;
+  }
   if (isStrayCopy(installed) && !hasRunSwitch(args)) {
     startInstalled(os, installed.installPath);  // the installed copy takes over from here
     return 0;
@@ -58,9 +85,15 @@ int hostMain(const std::vector<std::string>& args) {
   // A key that cannot be kept serves this run alone: the window still works, a second start finds no key.
   if (!loadOrCreateAccessKey(os, &key).isOk()) randomHex(os, kAccessKeyBytes, &key);
   AccessGate gate(os, key);
-  BackupKeeper backups(os);
-  backups.startWorker();
-  Server server(io, std::move(acceptor), hostHandler(buildRoutes(os, backups, gate)));
+  std::optional<BackupKeeper> backups(std::in_place, os);
+  backups->startWorker();
+  std::promise<void> stepDown;
+  std::atomic<bool> stepDownAsked = false;
+  Router routes = buildRoutes(os, *backups, gate);
+  routes.exact(std::string(kStepDownPath), ownerOnly(gate, stepDownHandler([&] {
+                                                       if (!stepDownAsked.exchange(true)) stepDown.set_value();
+                                                     })));
+  Server server(io, std::move(acceptor), hostHandler(std::move(routes)));
   server.start();
   auto work = boost::asio::make_work_guard(io);  // keeps serving even if the listener fails
   std::vector<std::thread> threads;
@@ -80,8 +113,9 @@ int hostMain(const std::vector<std::string>& args) {
   std::string code = gate.newCode();
   openApp(os, code.empty() ? appAddress() : windowAddress(code));
 
-  for (std::thread& t : threads) t.join();  // never returns: the work guard is never released
-  return 0;
+  // Serves until a newer copy or the removal asks it to step down; nothing else ends it from inside.
+  stepDown.get_future().wait();
+  endAfterStepDown(os, {"state.json", "account.json"}, [&backups] { backups.reset(); });
 }
 
 }  // namespace kavrel

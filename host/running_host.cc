@@ -66,6 +66,8 @@ Status askLocalPort(std::string_view method, std::string_view target,
   if (result) return Status::ioError("the holder of the port: " + result.message());
   out->status = static_cast<int>(parser.get().result_int());
   out->body = std::move(parser.get().body());
+  if (auto named = parser.get().find("X-Kavrel-Version"); named != parser.get().end())
+    out->version = std::string(named->value());
   return Status::ok();
 }
 

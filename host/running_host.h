@@ -21,6 +21,7 @@ inline constexpr std::chrono::milliseconds kRunningHostLimit{3000};
 struct HostReply {
   int status = 0;
   std::string body;
+  std::string version;  // the X-Kavrel-Version the reply names, empty when none
 };
 
 // One HTTP request to 127.0.0.1:`port`, on a connection of its own, that must be answered within `limit`.

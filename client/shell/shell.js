@@ -177,9 +177,48 @@ export function startClock() {
   }, CLOCK_MS);
 }
 
+// The version of the host this window came from, as the first beat that reached it named it.
+let hostVersion = null;
+
+/**
+ * A field on show whose value the user changed and has not saved: in the form dialog, on the page or in the
+ * sign-in gate while it is open (a hidden gate keeps what was typed to sign in).
+ * @param {HTMLInputElement | HTMLTextAreaElement | HTMLSelectElement} el
+ */
+function changedField(el) {
+  if (el.getClientRects().length === 0) return false;
+  if (el instanceof HTMLSelectElement) return [...el.options].some((o) => o.selected !== o.defaultSelected);
+  if (el instanceof HTMLInputElement && (el.type === 'checkbox' || el.type === 'radio')) {
+    return el.checked !== el.defaultChecked;
+  }
+  if (el instanceof HTMLInputElement && el.type === 'file') return (el.files?.length ?? 0) > 0;
+  return el.value !== el.defaultValue;
+}
+
+function holdsUnsavedForm() {
+  const dialog = $('#modal');
+  const fields = /** @type {(HTMLInputElement | HTMLTextAreaElement | HTMLSelectElement)[]} */ (
+    $$('input, textarea, select')
+  );
+  return Boolean(dialog && !dialog.classList.contains('hidden')) || fields.some(changedField);
+}
+
+// A host that names another version is a newer program that took over: the window loads the new
+// program's page, unless it holds a form the user has not saved; that form stays, saves to the new host,
+// and the page is loaded at the first beat after it is gone.
+/** @param {Response} reply */
+function noteHostVersion(reply) {
+  const version = reply.headers.get('X-Kavrel-Version');
+  if (!version) return;
+  hostVersion ??= version;
+  if (version !== hostVersion && !holdsUnsavedForm()) location.reload();
+}
+
 // Tells the host the window is still open. keepalive lets a beat sent while the page closes still go out.
 function beat() {
-  fetch('/api/heartbeat', { method: 'POST', cache: 'no-store', keepalive: true }).catch(() => {});
+  fetch('/api/heartbeat', { method: 'POST', cache: 'no-store', keepalive: true })
+    .then(noteHostVersion)
+    .catch(() => {});
 }
 
 export function startHeartbeat() {

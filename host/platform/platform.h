@@ -108,6 +108,12 @@ class Platform {
   virtual Status startProgram(const fs::path& program, const std::vector<std::string>& args,
                               const fs::path& workingFolder, bool wait) = 0;
 
+  // Starts a copy of the running executable, placed in the user's temporary folder, with `args` and
+  // without waiting; the copy's file is deleted by the system once the copy has ended. For a program that
+  // must remove its own file, which Windows refuses while it runs. Status::invalid where a running
+  // program's file can simply be removed.
+  virtual Status startVanishingCopy(const std::vector<std::string>& args) = 0;
+
   // True when both paths are the same text, letters compared without regard to case the way this
   // operating system's file names are (all of Unicode on Windows, ASCII letters elsewhere).
   virtual bool samePathIgnoringCase(const fs::path& a, const fs::path& b) = 0;

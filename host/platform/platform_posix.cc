@@ -268,6 +268,10 @@ class PosixPlatform : public Platform {
     return Status::ok();
   }
 
+  Status startVanishingCopy(const std::vector<std::string>&) override {
+    return Status::invalid("a running program's file can be removed here");
+  }
+
   bool samePathIgnoringCase(const fs::path& a, const fs::path& b) override {
     auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
     return std::ranges::equal(a.native(), b.native(), [&](char x, char y) { return lower(x) == lower(y); });

@@ -362,6 +362,51 @@ class Win32Platform : public Platform {
     return Status::ok();
   }
 
+  // The copy's file is opened for deletion on close, and that handle is inherited by the copy alone: the
+  // system deletes the file when the copy ends and the handle closes with it, the way a program in use
+  // can be deleted at all. Its working folder is the temporary folder, so it holds no other folder.
+  Status startVanishingCopy(const std::vector<std::string>& args) override {
+    fs::path self;
+    if (Status s = executablePath(&self); !s.isOk()) return s;
+    wchar_t temp[MAX_PATH + 1];
+    DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
+    if (n == 0 || n > MAX_PATH) return win32Error(L"temporary folder", ::GetLastError());
+    fs::path folder(std::wstring(temp, n));
+    fs::path copy = folder / (L"KavrelPoultryFarm-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(::GetTickCount64()) + L".exe");
+    if (!::CopyFileW(self.c_str(), copy.c_str(), TRUE)) return win32Error(copy, ::GetLastError());
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    Handle vanish(::CreateFileW(copy.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, &inherited,
+                                OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!vanish.valid()) {
+      DWORD err = ::GetLastError();
+      ::DeleteFileW(copy.c_str());
+      return win32Error(copy, err);
+    }
+    HANDLE only = vanish.get();
+    SIZE_T size = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> list(size);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
+    if (!::InitializeProcThreadAttributeList(attributes, 1, 0, &size) ||
+        !::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &only, sizeof only, nullptr,
+                                     nullptr))
+      return win32Error(copy, ::GetLastError());  // closing `vanish` deletes the copy
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.lpAttributeList = attributes;
+    PROCESS_INFORMATION process{};
+    std::wstring line = widen(windowsCommandLine(narrow(copy.native()), args));
+    BOOL started = ::CreateProcessW(copy.c_str(), line.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT,
+                                    nullptr, folder.c_str(), &startup.StartupInfo, &process);
+    DWORD err = ::GetLastError();
+    ::DeleteProcThreadAttributeList(attributes);
+    if (!started) return win32Error(copy, err);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return Status::ok();  // our handle closes here; the copy's inherited one keeps the file until it ends
+  }
+
   bool samePathIgnoringCase(const fs::path& a, const fs::path& b) override {
     const std::wstring& x = a.native();
     const std::wstring& y = b.native();

@@ -62,6 +62,9 @@ class FakePlatform : public Platform {
   fs::path exePath;  // empty: executablePath fails
   Kind osKind = Kind::kPosix;
   std::vector<Started> started;
+  // Whether startVanishingCopy() works (Windows), and the arguments of each copy it started.
+  bool canStartVanishingCopy = false;
+  std::vector<std::vector<std::string>> vanishingCopies;
   // Exit status given to programs started with `wait` (non-zero makes startProgram fail).
   int exitStatus = 0;
   // When true, writing, copying or renaming into a folder that does not exist fails, as on a real disk.
@@ -246,6 +249,14 @@ class FakePlatform : public Platform {
     if (shouldFail(Op::startProgram, program)) return injected("startProgram", program);
     if (wait && exitStatus != 0)
       return Status::ioError(utf8FromPath(program) + ": exit status " + std::to_string(exitStatus));
+    return Status::ok();
+  }
+
+  // Records the copy's arguments in `vanishingCopies`; refused unless `canStartVanishingCopy`.
+  Status startVanishingCopy(const std::vector<std::string>& args) override {
+    std::lock_guard lock(mu_);
+    if (!canStartVanishingCopy) return Status::invalid("not here");
+    vanishingCopies.push_back(args);
     return Status::ok();
   }
 

@@ -202,10 +202,11 @@ test('a reinstall replaces the program and keeps the data folder', async () => {
   await writeFile(menuEntry, '[Desktop Entry]\nExec=/nowhere\n');
   const before = (await browserCalls()).length;
 
-  // The copy replaces the running installed one (it keeps its image), then its own hand-over finds
-  // the port taken and opens a window.
+  // The same version serving takes a copy as a second start (see update.test.mjs): end it first.
+  for (const p of await processesOf(installed)) process.kill(p.pid, 'SIGKILL');
+  await waitFor(async () => !(await heartbeat()), 'the installed copy to end');
   assert.deepEqual(await runToEnd(download), { code: 0, signal: null });
-  await waitFor(async () => (await browserCalls()).length > before, 'the window of the handed-over copy');
+  await waitFor(async () => (await browserCalls()).length > before, 'the window of the installed copy');
 
   assert.equal(await readFile(path.join(installDir, 'data', 'state.json'), 'utf8'), saved);
   assert.equal(await (await fetch(`${ORIGIN}/api/state`, { headers: ownerHeaders() })).text(), saved);

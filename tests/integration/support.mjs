@@ -11,6 +11,9 @@ import { fileURLToPath } from 'node:url';
 const REPO = fileURLToPath(new URL('../../', import.meta.url));
 export const HOST_BINARY = process.env.KAVREL_HOST ?? join(REPO, 'build/KavrelPoultryFarm');
 export const WINDOWS_HOST = process.env.KAVREL_WINDOWS_HOST ?? join(REPO, 'build-windows/KavrelPoultryFarm.exe');
+// Second builds of a newer version, for the update tests; unset: those tests are skipped.
+export const NEXT_HOST = process.env.KAVREL_NEXT_HOST;
+export const WINDOWS_NEXT_HOST = process.env.KAVREL_WINDOWS_NEXT_HOST;
 export const BUILD_DIR = process.env.KAVREL_BUILD_DIR ?? dirname(HOST_BINARY);
 
 export const PORT = 17852;

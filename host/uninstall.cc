@@ -1,0 +1,43 @@
+#include "uninstall.h"
+
+#include <string>
+
+#include "atomic_write.h"
+#include "installer.h"
+#include "uninstall_entry.h"
+
+namespace kavrel {
+namespace {
+
+constexpr std::chrono::milliseconds kPollStep{100};
+
+// Removes `path` when it is there, trying again for `limit` while another process still holds it.
+void removeWhenFree(Platform& os, const fs::path& path, std::chrono::milliseconds limit) {
+  for (auto waited = std::chrono::milliseconds(0); os.exists(path); waited += kPollStep) {
+    if (os.removeFile(path).isOk() || waited >= limit) return;
+    os.pause(kPollStep);
+  }
+}
+
+}  // namespace
+
+int uninstallProgram(Platform& os, PortHolder& holder) {
+  std::optional<Version> serving;
+  if (holder.oursServing(&serving) && holder.stepDown()) holder.waitUntilFree(kStepDownLimit);
+
+  fs::path installPath = installedProgramPath(os);
+  if (os.kind() == Platform::Kind::kWindows && runningIsInstalledProgram(os) &&
+      os.startVanishingCopy({std::string(kUninstallSwitch), std::string(kQuietSwitch)}).isOk())
+    return 0;  // the copy removes this program once it has ended
+
+  // The program this copy was started from may still be ending: its file goes once it lets go.
+  removeWhenFree(os, installPath, kOldProgramLimit);
+  removeWhenFree(os, temporaryFor(installPath), {});
+  fs::path folder = installPath.parent_path();
+  for (std::string_view icon : {"poultry-app.ico", "poultry-app.png"}) removeWhenFree(os, folder / icon, {});
+  for (const fs::path& shortcut : shortcutFiles(os)) removeWhenFree(os, shortcut, {});
+  (void)removeUninstallEntry(os);  // a missing entry is no failure; a refused one cannot be helped here
+  return 0;
+}
+
+}  // namespace kavrel
