@@ -68,7 +68,9 @@ Status readAccessKey(Platform& os, std::string* keyHex) {
 Status loadOrCreateAccessKey(Platform& os, std::string* keyHex) {
   fs::path path = dataPath(os, kAccessKeyFile);
   if (readAccessKey(os, keyHex).isOk()) {
-    os.setMode(path, 0600);  // whatever loosened it, the key stays the user's alone
+    // Whatever loosened it, the key stays the user's alone; where the mode cannot be set, the key is
+    // still read and the folder's own permissions keep other accounts out.
+    os.setMode(path, 0600).ignoreError();
     return Status::ok();
   }
   std::string fresh;

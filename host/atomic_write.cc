@@ -138,7 +138,8 @@ Status AtomicWriter::commit() {
 
 void AtomicWriter::abandon() {
   file_.reset();
-  if (begun_ && os_.exists(temp_)) os_.removeFile(temp_);  // leave no half-written .tmp behind
+  // Leave no half-written .tmp behind; one that cannot go is removed before the next write begins.
+  if (begun_ && os_.exists(temp_)) os_.removeFile(temp_).ignoreError();
   begun_ = false;
 }
 

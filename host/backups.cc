@@ -164,7 +164,8 @@ void BackupKeeper::beforeReplace(const fs::path& target) {
   }
   fs::path pending = target;
   pending += ".prev";
-  if (os_.exists(pending)) os_.removeFile(pending);   // left behind by a host that ended mid-copy
+  // Left behind by a host that ended mid-copy; if it stays, the link below fails and the next save tries.
+  if (os_.exists(pending)) os_.removeFile(pending).ignoreError();
   if (!os_.linkFile(target, pending).isOk()) return;  // nothing saved yet, or no links here: next save
   pending_ = std::move(pending);
   wake_.notify_one();
@@ -180,7 +181,7 @@ Status BackupKeeper::copyPending() {
   Status s = copyInto(pending);
   // Under the lock, so that a save never sees the link gone while the copy still counts as running.
   std::lock_guard lock(mu_);
-  os_.removeFile(pending);
+  os_.removeFile(pending).ignoreError();  // one left behind is removed before the next link is made
   pending_.reset();
   return s;
 }
@@ -196,7 +197,7 @@ Status BackupKeeper::copyInto(const fs::path& pending) {
   std::vector<std::string> names;
   for (const FileEntry& f : files) {
     if (isLeftoverTemporary(f.name))
-      os_.removeFile(folder / pathFromUtf8(f.name));  // a copy cut short when the host ended
+      os_.removeFile(folder / pathFromUtf8(f.name)).ignoreError();  // a copy cut short; tried again next time
     else
       names.push_back(f.name);
   }
@@ -205,7 +206,9 @@ Status BackupKeeper::copyInto(const fs::path& pending) {
   if (backupDue(names, now)) {
     if (Status s = atomicCopy(os_, pending, folder / backupName(now)); !s.isOk()) return s;
     if (Status listed = os_.listFiles(folder, &files); !listed.isOk()) return listed;
-    for (const std::string& name : backupsToRemove(files, now)) os_.removeFile(folder / pathFromUtf8(name));
+    // A copy that cannot go now (open in another program) is chosen again at the next copy.
+    for (const std::string& name : backupsToRemove(files, now))
+      os_.removeFile(folder / pathFromUtf8(name)).ignoreError();
   }
 
   // The hour is counted from the newest copy in the folder, whether this run made it or not.
@@ -225,7 +228,7 @@ void BackupKeeper::startWorker() {
       wake_.wait(lock, [this] { return stop_ || pending_.has_value(); });
       if (stop_) return;
       lock.unlock();
-      copyPending();  // a failure is tried again at the next save
+      copyPending().ignoreError();  // a failure is tried again at the next save
       lock.lock();
     }
   });

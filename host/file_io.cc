@@ -14,7 +14,8 @@ Status readFile(Platform& os, const fs::path& path, std::string* out) {
 }
 
 Status createFile(Platform& os, const fs::path& path, std::unique_ptr<WritableFile>* out) {
-  os.removeFile(path);  // nothing there, or a leftover; creating as new below refuses whatever remains
+  // Nothing there, or a leftover; creating as new below refuses whatever remains.
+  os.removeFile(path).ignoreError();
   return os.createNew(path, out);
 }
 

@@ -74,7 +74,7 @@ fs::path dataFolder(Platform& os) { return localRoot(os) / "data"; }
 
 fs::path dataPath(Platform& os, std::string_view file) {
   fs::path folder = dataFolder(os);
-  os.createFolders(folder, kDataFolderMode);  // a failure here meets the read or write that follows
+  os.createFolders(folder, kDataFolderMode).ignoreError();  // a failure meets the read or write that follows
   return folder / pathFromUtf8(file);
 }
 

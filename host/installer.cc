@@ -79,20 +79,22 @@ void writeDesktopEntries(Platform& os, const fs::path& installPath, const fs::pa
       desktopEntryText(utf8FromPath(installPath), utf8FromPath(installPath.parent_path()), utf8FromPath(icon));
   for (const fs::path& folder : foldersToPlaceIn(os, 0700)) {
     fs::path entry = folder / shortcutFileName(os);
-    if (atomicWrite(os, entry, text).isOk()) os.setMode(entry, 0755);
+    // A launcher that cannot be made executable is still there; a desktop asks before running it.
+    if (atomicWrite(os, entry, text).isOk()) os.setMode(entry, 0755).ignoreError();
   }
 }
 
 // Saves the Shell shortcuts in this process through the Shell's own interface: no console window, and
 // nothing to wait for but the two files. No arguments; the install folder is the working folder.
 void saveShellLinks(Platform& os, const fs::path& installPath, const fs::path& icon) {
+  // A shortcut that cannot be saved leaves the program installed and running; the next install places it.
   for (const fs::path& folder : foldersToPlaceIn(os, 0755))
-    os.createShellLink({folder / shortcutFileName(os), installPath, installPath.parent_path(), icon});
+    os.createShellLink({folder / shortcutFileName(os), installPath, installPath.parent_path(), icon}).ignoreError();
 }
 
 // The bundle file `name` written to `target`; a failure only means the shortcut shows no picture.
 void writeBundleFile(Platform& os, std::string_view name, const fs::path& target) {
-  if (auto bytes = readBundleFile(name)) atomicWrite(os, target, *bytes);
+  if (auto bytes = readBundleFile(name)) atomicWrite(os, target, *bytes).ignoreError();
 }
 
 // localRoot resolved against the working directory, so that it compares with the running path and
@@ -140,7 +142,7 @@ InstallResult installSelf(Platform& os, std::chrono::milliseconds waitForOldCopy
   if (Status s = atomicCopy(os, running, installPath, placement); !s.isOk()) return {{}, s};
 
   createShortcuts(os, installPath);
-  writeUninstallEntry(os, installPath);  // an update rewrites it; without it the program still runs
+  writeUninstallEntry(os, installPath).ignoreError();  // an update rewrites it; without it the program still runs
   return {installPath, Status::ok()};
 }
 
@@ -174,7 +176,8 @@ std::vector<fs::path> shortcutFiles(Platform& os) {
 }
 
 void startInstalled(Platform& os, const fs::path& installPath) {
-  os.startProgram(installPath, {"--run"}, installPath.parent_path(), false);
+  // Not looked at: the copy is installed and its shortcuts made, which start it as well.
+  os.startProgram(installPath, {"--run"}, installPath.parent_path(), false).ignoreError();
 }
 
 }  // namespace kavrel

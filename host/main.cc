@@ -83,7 +83,8 @@ int hostMain(const std::vector<std::string>& args) {
 
   std::string key;
   // A key that cannot be kept serves this run alone: the window still works, a second start finds no key.
-  if (!loadOrCreateAccessKey(os, &key).isOk()) randomHex(os, kAccessKeyBytes, &key);
+  // With no random bytes at all the key stays empty, and a host without a key lets nobody in.
+  if (!loadOrCreateAccessKey(os, &key).isOk()) randomHex(os, kAccessKeyBytes, &key).ignoreError();
   AccessGate gate(os, key);
   std::optional<BackupKeeper> backups(std::in_place, os);
   backups->startWorker();

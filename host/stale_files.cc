@@ -9,7 +9,7 @@ void removeStaleTemporaries(Platform& os, std::initializer_list<std::string_view
   fs::path folder = dataFolder(os);
   for (std::string_view document : documents) {
     fs::path temp = temporaryFor(folder / pathFromUtf8(document));
-    if (os.exists(temp)) os.removeFile(temp);
+    if (os.exists(temp)) os.removeFile(temp).ignoreError();  // else the next write of it removes it first
   }
 }
 

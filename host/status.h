@@ -6,7 +6,7 @@
 namespace kavrel {
 
 // The outcome of an operation that can fail: ok, or a code with a message that says what and why.
-class Status {
+class [[nodiscard]] Status {
  public:
   enum class Code { kOk, kNotFound, kIoError, kInvalid, kBusy };
 
@@ -23,6 +23,9 @@ class Status {
   bool isBusy() const { return code_ == Code::kBusy; }
   Code code() const { return code_; }
   const std::string& message() const { return message_; }
+  // Drops the status on purpose, the one way to do so: a comment beside the call says why a failure
+  // there loses nothing.
+  void ignoreError() const {}
 
  private:
   Status(Code code, std::string message) : code_(code), message_(std::move(message)) {}

@@ -56,7 +56,8 @@ Launch posixLaunch(Platform& os, const std::string& address) {
 
 void openApp(Platform& os, const std::string& address) {
   Launch launch = os.kind() == Platform::Kind::kWindows ? windowsLaunch(os, address) : posixLaunch(os, address);
-  os.startProgram(launch.program, launch.args, {}, false);  // a failure to start is not reported
+  // A failure to start is not reported: the host shows nothing of its own, and the page stays at its address.
+  os.startProgram(launch.program, launch.args, {}, false).ignoreError();
 }
 
 }  // namespace kavrel

@@ -212,7 +212,8 @@ struct Farm {
   }
   Status save(const std::string& doc) {
     Status s = atomicWrite(os, state, doc, [this](const fs::path& t) { keeper.beforeReplace(t); });
-    keeper.copyPending();  // what the worker does once the reply has gone
+    // What the worker does once the reply has gone; the tests look at the folder for its outcome.
+    keeper.copyPending().ignoreError();
     return s;
   }
   void clockAt(int hour, int minute) { os.clock = {2026, 6, 15, hour, minute}; }

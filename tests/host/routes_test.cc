@@ -83,14 +83,14 @@ TEST(Routes, OnlyTheFarmIsCopiedToTheBackups) {
   Host host;
   for (const char* doc : {R"({"v":1})", R"({"v":2})"}) {
     EXPECT_EQ(200, host.send("POST", "/api/account", kOurPage, doc).status);
-    host.backups.copyPending();
+    host.backups.copyPending().ignoreError();  // the folder is looked at below
   }
   EXPECT_TRUE(host.backupCopies().empty());
   EXPECT_EQ(R"({"v":2})", host.os.file(host.data / "account.json"));
 
   for (const char* doc : {R"({"farm":1})", R"({"farm":2})"}) {
     EXPECT_EQ(200, host.send("POST", "/api/state", kOurPage, doc).status);
-    host.backups.copyPending();
+    host.backups.copyPending().ignoreError();  // the folder is looked at below
   }
   EXPECT_EQ((std::map<std::string, std::string>{{"farm-2026-01-01-0900.json", R"({"farm":1})"}}), host.backupCopies());
   EXPECT_EQ(R"({"farm":2})", host.os.file(host.data / "state.json"));
