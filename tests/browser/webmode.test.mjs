@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import http from 'node:http';
 import {
   Host,
+  enterApp,
   launchBrowser,
   registerAndSignIn,
   signIn,
@@ -70,7 +71,8 @@ async function openWithPersist(browser, url, granted) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 780 } });
   await context.addInitScript(answerPersist, granted);
   const page = await context.newPage();
-  await page.goto(url);
+  if (url.startsWith(ORIGIN)) await enterApp(page); // the program's own window comes in through its address
+  else await page.goto(url);
   await waitForShell(page);
   return { context, page };
 }
