@@ -1,8 +1,9 @@
-// A small reader of a Windows executable's resources: enough of the PE format to find the resource tree,
-// and of the version resource to read its numbers and strings.
+// A small reader of a Windows executable: enough of the PE format to list the DLLs it imports and to find
+// the resource tree, and of the version resource to read its numbers and strings.
 
-/** The resources of the PE image in `buf`: Map of type id → Map of name id → bytes of the first language. */
-export function peResources(buf) {
+// The headers of the 64-bit PE image in `buf`: the address of each data directory, and where an address
+// of the loaded image lies in the file.
+function image(buf) {
   if (buf.toString('latin1', 0, 2) !== 'MZ') throw new Error('not an executable: no MZ header');
   const pe = buf.readUInt32LE(0x3c);
   if (buf.toString('latin1', pe, pe + 4) !== 'PE\0\0') throw new Error('no PE signature');
@@ -11,9 +12,6 @@ export function peResources(buf) {
   const optional = pe + 24;
   const magic = buf.readUInt16LE(optional);
   if (magic !== 0x20b) throw new Error(`not a 64-bit image (optional header magic ${magic.toString(16)})`);
-  // PE32+: the data directories begin 112 bytes in; the resource table is the third.
-  const resourceRva = buf.readUInt32LE(optional + 112 + 2 * 8);
-  if (!resourceRva) return new Map();
 
   const table = optional + optionalSize;
   const spans = [];
@@ -25,11 +23,43 @@ export function peResources(buf) {
       raw: buf.readUInt32LE(s + 20),
     });
   }
-  const offsetOf = (rva) => {
-    const s = spans.find((x) => rva >= x.rva && rva < x.rva + x.size);
-    if (!s) throw new Error(`address ${rva.toString(16)} lies in no section`);
-    return rva - s.rva + s.raw;
+  return {
+    // PE32+: the data directories begin 112 bytes into the optional header, 8 bytes each.
+    directory: (index) => buf.readUInt32LE(optional + 112 + index * 8),
+    offsetOf: (rva) => {
+      const s = spans.find((x) => rva >= x.rva && rva < x.rva + x.size);
+      if (!s) throw new Error(`address ${rva.toString(16)} lies in no section`);
+      return rva - s.rva + s.raw;
+    },
   };
+}
+
+const text = (buf, at) => buf.toString('latin1', at, buf.indexOf(0, at));
+
+/**
+ * The DLLs the PE image in `buf` names in its import and delay-import tables, as written there:
+ * `{ imports, delayed }`, each a list of DLL names.
+ */
+export function peImports(buf) {
+  const { directory, offsetOf } = image(buf);
+  const names = (rva, size, nameAt) => {
+    const out = [];
+    for (let at = rva && offsetOf(rva); rva; at += size) {
+      const name = buf.readUInt32LE(at + nameAt);
+      if (!name) break;
+      out.push(text(buf, offsetOf(name)));
+    }
+    return out;
+  };
+  // An import descriptor is 20 bytes with the name's address at 12; a delay-load one 32 bytes, at 4.
+  return { imports: names(directory(1), 20, 12), delayed: names(directory(13), 32, 4) };
+}
+
+/** The resources of the PE image in `buf`: Map of type id → Map of name id → bytes of the first language. */
+export function peResources(buf) {
+  const { directory, offsetOf } = image(buf);
+  const resourceRva = directory(2);
+  if (!resourceRva) return new Map();
 
   const base = offsetOf(resourceRva);
   // One level of the tree: its entries as [id or name, offset of what the entry points at, is a subfolder].
