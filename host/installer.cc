@@ -175,6 +175,11 @@ std::vector<fs::path> shortcutFiles(Platform& os) {
   return out;
 }
 
+std::optional<fs::path> ownMenuFolder(Platform& os) {
+  if (desktopStyle(os.kind()).shortcuts != ShortcutKind::kWindowsLinks) return std::nullopt;
+  return shortcutFolders(os).menu;
+}
+
 void startInstalled(Platform& os, const fs::path& installPath) {
   // Not looked at: the copy is installed and its shortcuts made, which start it as well.
   os.startProgram(installPath, {"--run"}, installPath.parent_path(), false).ignoreError();

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "platform/platform.h"
@@ -44,5 +45,9 @@ void createShortcuts(Platform& os, const fs::path& installPath);
 // The files that createShortcuts places, whether or not they exist now: the Desktop's first, then the
 // menu's. A folder this system does not name gives none.
 std::vector<fs::path> shortcutFiles(Platform& os);
+
+// The menu folder that createShortcuts makes for this program alone (the Start menu's "Trevano"), or
+// nothing where the menu shortcut goes into a folder shared with other programs.
+std::optional<fs::path> ownMenuFolder(Platform& os);
 
 }  // namespace kavrel

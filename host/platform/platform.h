@@ -94,6 +94,9 @@ class Platform {
   // Status::busy when another program holds `to` open for a moment (Windows only).
   virtual Status replace(const fs::path& from, const fs::path& to) = 0;
   virtual Status removeFile(const fs::path& path) = 0;
+  // Removes the folder `path` only when it holds nothing; a folder with anything in it stays, and that is
+  // an ioError.
+  virtual Status removeEmptyFolder(const fs::path& path) = 0;
   // Sets the permission bits of an existing file where the OS has them; a no-op elsewhere.
   virtual Status setMode(const fs::path& path, unsigned mode) = 0;
   // Blocks the calling thread for `duration`.

@@ -209,6 +209,11 @@ class PosixPlatform : public Platform {
     return Status::ok();
   }
 
+  Status removeEmptyFolder(const fs::path& path) override {
+    if (::rmdir(path.c_str()) != 0) return posixError(path, errno);
+    return Status::ok();
+  }
+
   Status setMode(const fs::path& path, unsigned mode) override {
     if (::chmod(path.c_str(), static_cast<mode_t>(mode)) != 0) return posixError(path, errno);
     return Status::ok();

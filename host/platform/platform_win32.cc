@@ -336,6 +336,11 @@ class Win32Platform : public Platform {
     return Status::ok();
   }
 
+  Status removeEmptyFolder(const fs::path& path) override {
+    if (!::RemoveDirectoryW(path.c_str())) return win32Error(path, ::GetLastError());
+    return Status::ok();
+  }
+
   Status setMode(const fs::path&, unsigned) override { return Status::ok(); }
 
   void pause(std::chrono::milliseconds duration) override { ::Sleep(static_cast<DWORD>(duration.count())); }

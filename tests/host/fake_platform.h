@@ -31,6 +31,7 @@ enum class Op {
   readAt,
   replace,
   removeFile,
+  removeEmptyFolder,
   setMode,
   startProgram,
   listFiles,
@@ -224,6 +225,20 @@ class FakePlatform : public Platform {
     if (shouldFail(Op::removeFile, p)) return injected("removeFile", p);
     if (!files.erase(p)) return Status::notFound(utf8FromPath(p) + ": no such file");
     flushed.erase(p);
+    modes.erase(p);
+    return Status::ok();
+  }
+
+  Status removeEmptyFolder(const fs::path& path) override {
+    std::lock_guard lock(mu_);
+    fs::path p = path.lexically_normal();
+    if (shouldFail(Op::removeEmptyFolder, p)) return injected("removeEmptyFolder", p);
+    if (!folders.contains(p)) return Status::notFound(utf8FromPath(p) + ": no such folder");
+    auto inside = [&](const fs::path& q) { return q.parent_path() == p; };
+    if (std::ranges::any_of(files, [&](const auto& f) { return inside(f.first); }) ||
+        std::ranges::any_of(folders, inside))
+      return Status::ioError(utf8FromPath(p) + ": not empty");
+    folders.erase(p);
     modes.erase(p);
     return Status::ok();
   }

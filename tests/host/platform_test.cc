@@ -106,6 +106,15 @@ TEST_F(SystemPlatform, Files) {
   ASSERT_TRUE(os_.removeFile(deep / "g").isOk());
   EXPECT_TRUE(os_.removeFile(deep / "g").isNotFound());
   EXPECT_FALSE(os_.replace(deep / "g", deep / "f").isOk());
+
+  ASSERT_TRUE(writeFlushed(os_, deep / "h", "kept").isOk());
+  EXPECT_FALSE(os_.removeEmptyFolder(deep).isOk()) << "a folder with a file in it stays";
+  EXPECT_FALSE(os_.removeEmptyFolder(dir_ / "a").isOk()) << "a folder with a folder in it stays";
+  EXPECT_EQ("kept", slurp(deep / "h"));
+  ASSERT_TRUE(os_.removeFile(deep / "h").isOk());
+  ASSERT_TRUE(os_.removeEmptyFolder(deep).isOk());
+  EXPECT_FALSE(os_.exists(deep));
+  EXPECT_TRUE(os_.exists(dir_ / "a"));
 }
 
 TEST_F(SystemPlatform, FilesInPieces) {

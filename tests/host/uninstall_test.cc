@@ -61,11 +61,33 @@ TEST(Uninstall, RemovesTheProgramAndKeepsTheData) {
     EXPECT_EQ(1, holder.stepDowns) << c.name << ": the running host steps down whatever its version";
     for (const std::string& k : kept) EXPECT_EQ("kept", os.file(k)) << c.name << " " << k;
     for (const fs::path& g : gone) EXPECT_EQ(!c.removesHere, os.exists(g)) << c.name << " " << g;
+    // The Start menu's "Trevano" goes with its shortcut; the shared applications folder stays.
+    fs::path menu = shortcutFiles(os).back().parent_path();
+    bool menuIsOurs = c.kind == Platform::Kind::kWindows;
+    EXPECT_EQ(!(c.removesHere && menuIsOurs), os.exists(menu)) << c.name << " " << menu;
     if (c.removesHere)
       EXPECT_TRUE(os.vanishingCopies.empty()) << c.name;
     else
       EXPECT_EQ((std::vector<std::vector<std::string>>{{"--uninstall", "--quiet"}}), os.vanishingCopies) << c.name;
   }
+}
+
+// Something the user put in the program's menu folder keeps the folder, and it stays whole.
+TEST(Uninstall, KeepsTheMenuFolderWhileItHoldsSomethingElse) {
+  FakePlatform os;
+  os.osKind = Platform::Kind::kWindows;
+  os.setEnv("LOCALAPPDATA", "/home/rana/local");
+  os.setEnv("APPDATA", "/home/rana/roaming");
+  os.exePath = "/tmp/KavrelPoultryFarm-1.exe";
+  os.addFile(os.exePath, "MZ");
+  for (const fs::path& s : shortcutFiles(os)) os.addFile(s, "x");
+  fs::path theirs = shortcutFiles(os).back().parent_path() / "Farm notes.lnk";
+  os.addFile(theirs, "theirs");
+  FakeHolder holder;
+
+  EXPECT_EQ(0, uninstallProgram(os, holder));
+  EXPECT_FALSE(os.exists(shortcutFiles(os).back()));
+  EXPECT_EQ("theirs", os.file(theirs));
 }
 
 }  // namespace

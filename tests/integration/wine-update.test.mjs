@@ -6,16 +6,18 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { copyFile, mkdir, mkdtemp, readFile, readdir, rm } from 'node:fs/promises';
+import { copyFile, mkdir, mkdtemp, readFile, readdir, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { WINDOWS_HOST, WINDOWS_NEXT_HOST, waitFor } from './support.mjs';
 
 const ORIGIN = 'http://127.0.0.1:17852';
+const UNINSTALL_KEY = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KavrelPoultryFarm';
+const LINK_NAME = 'Kavrel Poultry Farm.lnk';
 const hasWine = spawnSync('sh', ['-c', 'command -v wine && command -v wineboot'], { stdio: 'ignore' }).status === 0;
 const skip = (!hasWine && 'wine is not installed') || (!WINDOWS_NEXT_HOST && 'no second Windows build (KAVREL_WINDOWS_NEXT_HOST)');
 
-let root, env, user, installDir, installed, dataDir, tempDir, edgeLog;
+let root, env, user, installDir, installed, dataDir, tempDir, edgeLog, desktopLink, menuFolder;
 
 // Runs a program under Wine in the foreground; Wine passes its exit status on.
 function wine(args) {
@@ -58,6 +60,10 @@ async function document(name, body) {
   return res.text();
 }
 
+const hasUninstallEntry = () =>
+  spawnSync('wine', ['reg', 'query', UNINSTALL_KEY], { env, stdio: 'ignore', timeout: 60000 }).status === 0;
+const isThere = (file) => stat(file).then(() => true, () => false);
+
 const leftovers = async () => (await readdir(installDir)).filter((f) => f.endsWith('.new') || f.endsWith('.tmp'));
 const copiesInTemp = async () =>
   (await readdir(tempDir).catch(() => [])).filter((f) => f.startsWith('KavrelPoultryFarm'));
@@ -66,7 +72,14 @@ before(async () => {
   if (skip) return;
   root = await mkdtemp(path.join(tmpdir(), 'kavrel-wine-update-'));
   const prefix = path.join(root, 'wpfx');
-  env = { ...process.env, HOME: root, WINEPREFIX: prefix, WINEDEBUG: '-all', WINEDLLOVERRIDES: 'mscoree,mshtml=' };
+  // winemenubuilder would mirror every shortcut onto the Linux desktop: Windows has no such thing.
+  env = {
+    ...process.env,
+    HOME: root,
+    WINEPREFIX: prefix,
+    WINEDEBUG: '-all',
+    WINEDLLOVERRIDES: 'mscoree,mshtml=;winemenubuilder.exe=d',
+  };
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
   assert.equal(spawnSync('wineboot', ['-i'], { env, stdio: 'ignore', timeout: 180000 }).status, 0, 'wineboot');
@@ -75,6 +88,9 @@ before(async () => {
   installed = path.join(installDir, 'KavrelPoultryFarm.exe');
   dataDir = path.join(installDir, 'data');
   tempDir = path.join(prefix, 'drive_c', 'users', user, 'Temp');  // Wine's TEMP
+  const profile = path.join(prefix, 'drive_c', 'users', user);
+  desktopLink = path.join(profile, 'Desktop', LINK_NAME);
+  menuFolder = path.join(profile, 'AppData', 'Roaming', 'Microsoft', 'Windows', 'Start Menu', 'Programs', 'Trevano');
 
   // A stand-in where the host looks for Edge, so no window reaches the Linux desktop.
   const edgeDir = path.join(prefix, 'drive_c', 'Program Files (x86)', 'Microsoft', 'Edge', 'Application');
@@ -132,7 +148,9 @@ test('an older copy opens a window onto the newer one and replaces nothing', { s
   assert.deepEqual(await leftovers(), []);
 });
 
-test('--uninstall removes the program and its removing copy, and keeps the farm', { skip }, async () => {
+test('--uninstall removes the program, its shortcuts, its entry and its removing copy, and keeps the farm', { skip }, async () => {
+  for (const made of [desktopLink, path.join(menuFolder, LINK_NAME)]) assert.ok(await isThere(made), made);
+  assert.ok(hasUninstallEntry(), 'the entry an install wrote');
   // As "Apps & features" runs it: the installed program by its Windows path.
   const program = `C:\\users\\${user}\\AppData\\Local\\Trevano\\PoultryFarm\\KavrelPoultryFarm.exe`;
   assert.equal(await wine([program, '--uninstall', '--quiet']), 0);
@@ -143,6 +161,9 @@ test('--uninstall removes the program and its removing copy, and keeps the farm'
   assert.equal(await servingVersion(), null);
   assert.deepEqual((await readdir(dataDir)).sort(), ['access.key', 'account.json', 'state.json']);
   await waitFor(async () => (await copiesInTemp()).length === 0, 'the removing copy to vanish', 30000);
+  // The Start menu's folder "Trevano" goes with its shortcut.
+  for (const gone of [desktopLink, menuFolder]) assert.equal(await isThere(gone), false, gone);
+  assert.equal(hasUninstallEntry(), false, 'the entry is gone from "Apps & features"');
 
   assert.equal(await wine([path.join(root, 'Downloads', 'old.exe')]), 0);
   await waitFor(servingVersion, 'the new install to serve', 30000);
