@@ -5,29 +5,14 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { Host, launchBrowser, openApp, openSignedIn, signIn } from './harness.mjs';
 import { fillForm, submitForm, dialogClosed, storedWhen } from './pages/records.mjs';
-import { NEXT_HOST, waitFor } from '../integration/support.mjs';
+import { NEXT_HOST, processesOf, waitFor } from '../integration/support.mjs';
 
 const skip = !NEXT_HOST && 'no second build of a newer version (KAVREL_NEXT_HOST)';
 
 let host, browser;
-
-// The pids of programs started from `program`.
-async function processesOf(program) {
-  const found = [];
-  for (const pid of await readdir('/proc')) {
-    if (!/^\d+$/.test(pid)) continue;
-    try {
-      if ((await readFile(`/proc/${pid}/cmdline`, 'utf8')).split('\0')[0] === program) found.push(Number(pid));
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return found;
-}
 
 before(async () => {
   if (skip) return;
@@ -39,7 +24,7 @@ after(async () => {
   if (skip) return;
   await browser?.close();
   const installed = path.join(host.localAppData, 'Trevano', 'PoultryFarm', 'KavrelPoultryFarm');
-  for (const pid of await processesOf(installed)) process.kill(pid, 'SIGKILL');
+  for (const { pid } of await processesOf(installed)) process.kill(pid, 'SIGKILL');
   await host?.stop();
 });
 

@@ -4,11 +4,11 @@
 // $HOME/.local/share. Run inside tools/in-private-net: the fixed port belongs to this run alone.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
-import { chmod, copyFile, mkdir, mkdtemp, readFile, readdir, readlink, rm, stat, writeFile } from 'node:fs/promises';
+import { spawnSync } from 'node:child_process';
+import { chmod, copyFile, mkdir, mkdtemp, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { HOST_BINARY, heartbeat, ownerHeaders, useDataFolder, waitFor } from './support.mjs';
+import { HOST_BINARY, heartbeat, ownerHeaders, processesOf, runToEnd, useDataFolder, waitFor } from './support.mjs';
 
 const HOST = HOST_BINARY;
 const ORIGIN = 'http://127.0.0.1:17852';
@@ -46,34 +46,8 @@ async function browserCalls() {
     .map((call) => call.split('\0'));
 }
 
-// Processes started from `program`, with their arguments and working folder, read from /proc.
-async function processesOf(program) {
-  const found = [];
-  for (const pid of await readdir('/proc')) {
-    if (!/^\d+$/.test(pid)) continue;
-    try {
-      const argv = (await readFile(`/proc/${pid}/cmdline`, 'utf8')).split('\0').slice(0, -1);
-      if (argv[0] !== program) continue;
-      found.push({ pid: Number(pid), args: argv.slice(1), cwd: await readlink(`/proc/${pid}/cwd`) });
-    } catch {
-      // the process ended while it was being looked at
-    }
-  }
-  return found;
-}
-
 // Starts the program and waits for it to end; a starting copy hands over or opens a window and ends.
-function runToEnd(program, args = []) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(program, args, { env, cwd: root, stdio: 'ignore' });
-    const timer = setTimeout(() => reject(new Error(`${program} did not end`)), 10000);
-    child.on('error', reject);
-    child.on('exit', (code, signal) => {
-      clearTimeout(timer);
-      resolve({ code, signal });
-    });
-  });
-}
+const run = (program, args = []) => runToEnd(program, args, { env, cwd: root, timeoutMs: 10000 });
 
 // The keys of a Desktop entry with the string escapes of its values undone.
 function entryKeys(text) {
@@ -123,7 +97,7 @@ after(async () => {
 });
 
 test('a first start from a download folder installs, places icons and entries, and hands over', async () => {
-  assert.deepEqual(await runToEnd(download), { code: 0, signal: null });
+  assert.deepEqual(await run(download), { code: 0, signal: null });
 
   assert.deepEqual(await readFile(installed), await readFile(HOST));
   assert.equal(await modeOf(installed), 0o755);
@@ -170,7 +144,7 @@ test('a second start opens one more window onto the running copy', async () => {
   const before = (await browserCalls()).length;
   const servingPid = (await processesOf(installed))[0].pid;
 
-  assert.deepEqual(await runToEnd(installed), { code: 0, signal: null });
+  assert.deepEqual(await run(installed), { code: 0, signal: null });
   // The browser is started without waiting for it, so its record may land after the host has ended.
   await waitFor(async () => (await browserCalls()).length > before, 'the window of the second start');
   const calls = await browserCalls();
@@ -205,7 +179,7 @@ test('a reinstall replaces the program and keeps the data folder', async () => {
   // The same version serving takes a copy as a second start (see update.test.mjs): end it first.
   for (const p of await processesOf(installed)) process.kill(p.pid, 'SIGKILL');
   await waitFor(async () => !(await heartbeat()), 'the installed copy to end');
-  assert.deepEqual(await runToEnd(download), { code: 0, signal: null });
+  assert.deepEqual(await run(download), { code: 0, signal: null });
   await waitFor(async () => (await browserCalls()).length > before, 'the window of the installed copy');
 
   assert.equal(await readFile(path.join(installDir, 'data', 'state.json'), 'utf8'), saved);

@@ -1,6 +1,7 @@
 // Helpers for tests that run the real host and talk to it over HTTP.
 import { spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { readFile, readdir, readlink } from 'node:fs/promises';
 import http from 'node:http';
 import net from 'node:net';
 import { tmpdir } from 'node:os';
@@ -105,6 +106,68 @@ export function run(program, args, env) {
   const child = spawn(program, args, { env: { ...process.env, ...env }, stdio: 'ignore' });
   child.ended = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
   return child;
+}
+
+// Starts `program args` with exactly `env`, in `cwd`, and waits for it to end: a starting copy hands
+// over, opens a window or steps a host down, and ends. Resolves with {code, signal}; fails after `timeoutMs`.
+export function runToEnd(program, args, { env, cwd, timeoutMs = 60000 }) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(program, args, { env, cwd, stdio: 'ignore' });
+    const timer = setTimeout(() => reject(new Error(`${program} ${args.join(' ')} did not end`)), timeoutMs);
+    child.on('error', reject);
+    child.on('exit', (code, signal) => {
+      clearTimeout(timer);
+      resolve({ code, signal });
+    });
+  });
+}
+
+// Processes started from `program`, with their arguments and working folder, read from /proc.
+export async function processesOf(program) {
+  const found = [];
+  for (const pid of await readdir('/proc')) {
+    if (!/^\d+$/.test(pid)) continue;
+    try {
+      const argv = (await readFile(`/proc/${pid}/cmdline`, 'utf8')).split('\0').slice(0, -1);
+      if (argv[0] !== program) continue;
+      found.push({ pid: Number(pid), args: argv.slice(1), cwd: await readlink(`/proc/${pid}/cwd`) });
+    } catch {
+      // the process ended while it was being looked at
+    }
+  }
+  return found;
+}
+
+// The version the host on the fixed port names, or null when nothing answers.
+export async function servingVersion() {
+  try {
+    const res = await fetch(`http://${ADDRESS}/api/heartbeat`, { method: 'POST', signal: AbortSignal.timeout(1000) });
+    return res.headers.get('x-kavrel-version');
+  } catch {
+    return null;
+  }
+}
+
+// Reads one of the host's documents (`body` undefined) or stores `body` as it, sent with the key of the
+// data folder in use (useDataFolder); anything but 200 fails. Resolves with the reply's text.
+export async function ownerDocument(name, body) {
+  const res = await fetch(`http://${ADDRESS}/api/${name}`, {
+    method: body === undefined ? 'GET' : 'POST',
+    headers: ownerHeaders(),
+    body,
+  });
+  if (res.status !== 200) throw new Error(`${name}: ${res.status}`);
+  return res.text();
+}
+
+// How many lines `file` holds; 0 while it does not exist. A stub browser writes one line per window.
+export async function lineCount(file) {
+  try {
+    return (await readFile(file, 'utf8')).split('\n').filter(Boolean).length;
+  } catch (e) {
+    if (e.code === 'ENOENT') return 0;
+    throw e;
+  }
 }
 
 // One request on a connection of its own. `path` goes out exactly as given (no normalising);

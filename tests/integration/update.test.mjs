@@ -5,11 +5,20 @@
 // Run inside tools/in-private-net: the fixed port belongs to this run alone.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { access, chmod, copyFile, mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { HOST_BINARY, NEXT_HOST, waitFor } from './support.mjs';
+import {
+  HOST_BINARY,
+  NEXT_HOST,
+  lineCount,
+  ownerDocument,
+  processesOf,
+  runToEnd,
+  servingVersion,
+  useDataFolder,
+  waitFor,
+} from './support.mjs';
 
 const ORIGIN = 'http://127.0.0.1:17852';
 const skip = !NEXT_HOST && 'no second build of another version (KAVREL_NEXT_HOST)';
@@ -22,61 +31,8 @@ const exists = (p) =>
     () => false,
   );
 
-// Processes started from `program`, read from /proc.
-async function processesOf(program) {
-  const found = [];
-  for (const pid of await readdir('/proc')) {
-    if (!/^\d+$/.test(pid)) continue;
-    try {
-      if ((await readFile(`/proc/${pid}/cmdline`, 'utf8')).split('\0')[0] === program) found.push(Number(pid));
-    } catch {
-      // the process ended while it was being looked at
-    }
-  }
-  return found;
-}
-
-function runToEnd(program, args = []) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(program, args, { env, cwd: root, stdio: 'ignore' });
-    const timer = setTimeout(() => reject(new Error(`${program} did not end`)), 60000);
-    child.on('error', reject);
-    child.on('exit', (code, signal) => {
-      clearTimeout(timer);
-      resolve({ code, signal });
-    });
-  });
-}
-
-async function windows() {
-  try {
-    return (await readFile(stubLog, 'utf8')).split('\n').filter(Boolean).length;
-  } catch {
-    return 0;
-  }
-}
-
-// The version the serving host names, or null when nothing answers.
-async function servingVersion() {
-  try {
-    const res = await fetch(`${ORIGIN}/api/heartbeat`, { method: 'POST', signal: AbortSignal.timeout(1000) });
-    return res.headers.get('x-kavrel-version');
-  } catch {
-    return null;
-  }
-}
-
-const key = async () => (await readFile(path.join(dataDir, 'access.key'), 'utf8')).trim();
-
-async function document(name, body) {
-  const res = await fetch(`${ORIGIN}/api/${name}`, {
-    method: body === undefined ? 'GET' : 'POST',
-    headers: { 'X-Kavrel-Key': await key(), 'Content-Type': 'application/json' },
-    body,
-  });
-  assert.equal(res.status, 200, `${name}: ${res.status}`);
-  return res.text();
-}
+const windows = () => lineCount(stubLog);
+const run = (program, args = []) => runToEnd(program, args, { env, cwd: root });
 
 async function leftovers() {
   return (await readdir(installDir)).filter((f) => f.endsWith('.new') || f.endsWith('.tmp'));
@@ -89,6 +45,7 @@ before(async () => {
   installDir = path.join(home, '.local', 'share', 'Trevano', 'PoultryFarm');
   installed = path.join(installDir, 'KavrelPoultryFarm');
   dataDir = path.join(installDir, 'data');
+  useDataFolder(dataDir);
   backupDir = path.join(home, 'Documents', 'Kavrel Poultry Farm', 'Backups');
   stubLog = path.join(root, 'windows');
   await mkdir(path.join(home, 'Desktop'), { recursive: true });
@@ -103,7 +60,7 @@ before(async () => {
 });
 
 after(async () => {
-  for (const pid of await processesOf(installed)) process.kill(pid, 'SIGKILL');
+  for (const { pid } of await processesOf(installed)) process.kill(pid, 'SIGKILL');
   await rm(root, { recursive: true, force: true });
 });
 
@@ -119,12 +76,12 @@ const FARM = JSON.stringify({ version: 1, settings: { farmName: 'রহিম �
 const ACCOUNT = JSON.stringify({ name: 'রহিম', mobile: '01700000000', salt: 's', hash: 'h' });
 
 test('a newer copy takes over from the older one serving, and the farm and the account stay', { skip }, async () => {
-  assert.deepEqual(await runToEnd(await download(HOST_BINARY, 'old')), { code: 0, signal: null });
+  assert.deepEqual(await run(await download(HOST_BINARY, 'old')), { code: 0, signal: null });
   const oldVersion = await waitFor(servingVersion, 'the old version to serve');
-  await document('state', FARM);
-  await document('account', ACCOUNT);
-  await document('state', FARM.replace('রহিম', 'করিম'));  // the save that keeps the first backup copy
-  const [oldPid] = await processesOf(installed);
+  await ownerDocument('state', FARM);
+  await ownerDocument('account', ACCOUNT);
+  await ownerDocument('state', FARM.replace('রহিম', 'করিম'));  // the save that keeps the first backup copy
+  const [{ pid: oldPid }] = await processesOf(installed);
 
   // Nothing but the user's key stops the host.
   for (const headers of [{}, { 'X-Kavrel-Key': 'f'.repeat(64) }]) {
@@ -134,16 +91,16 @@ test('a newer copy takes over from the older one serving, and the farm and the a
   assert.equal(await servingVersion(), oldVersion);
 
   const before = await windows();
-  assert.deepEqual(await runToEnd(await download(NEXT_HOST, 'new')), { code: 0, signal: null });
+  assert.deepEqual(await run(await download(NEXT_HOST, 'new')), { code: 0, signal: null });
   const newVersion = await waitFor(async () => {
     const v = await servingVersion();
     return v && v !== oldVersion && v;
   }, 'the new version to serve', 30000);
   assert.ok(newVersion.localeCompare(oldVersion, undefined, { numeric: true }) > 0, `${newVersion} > ${oldVersion}`);
   assert.deepEqual(await readFile(installed), await readFile(NEXT_HOST));
-  assert.ok(!(await processesOf(installed)).includes(oldPid), 'the old host ended');
-  assert.equal(await document('state'), FARM.replace('রহিম', 'করিম'));
-  assert.equal(await document('account'), ACCOUNT);
+  assert.ok(!(await processesOf(installed)).some((p) => p.pid === oldPid), 'the old host ended');
+  assert.equal(await ownerDocument('state'), FARM.replace('রহিম', 'করিম'));
+  assert.equal(await ownerDocument('account'), ACCOUNT);
   assert.deepEqual(await leftovers(), []);
   await waitFor(async () => (await windows()) > before, 'the window of the new version');
 });
@@ -154,15 +111,15 @@ test('an older copy leaves the newer one installed, serving or not', { skip }, a
   const old = path.join(downloads, 'old');
 
   let before = await windows();
-  const [pid] = await processesOf(installed);
-  assert.deepEqual(await runToEnd(old), { code: 0, signal: null });
+  const [{ pid }] = await processesOf(installed);
+  assert.deepEqual(await run(old), { code: 0, signal: null });
   await waitFor(async () => (await windows()) > before, 'a window onto the newer host');
-  assert.deepEqual(await processesOf(installed), [pid]);
+  assert.deepEqual((await processesOf(installed)).map((p) => p.pid), [pid]);
 
   process.kill(pid, 'SIGKILL');
   await waitFor(async () => !(await servingVersion()), 'the host to end');
   before = await windows();
-  assert.deepEqual(await runToEnd(old), { code: 0, signal: null });
+  assert.deepEqual(await run(old), { code: 0, signal: null });
   assert.equal(await waitFor(servingVersion, 'the installed newer version to serve'), newVersion);
   assert.deepEqual(await readFile(installed), newer);
   assert.deepEqual(await leftovers(), []);
@@ -170,7 +127,7 @@ test('an older copy leaves the newer one installed, serving or not', { skip }, a
 });
 
 test('--uninstall removes the program and keeps the farm; a new install opens it again', { skip }, async () => {
-  const farm = await document('state');
+  const farm = await ownerDocument('state');
   const entries = [
     path.join(home, 'Desktop', 'Kavrel Poultry Farm.desktop'),
     path.join(home, '.local', 'share', 'applications', 'Kavrel Poultry Farm.desktop'),
@@ -179,14 +136,14 @@ test('--uninstall removes the program and keeps the farm; a new install opens it
   const backups = await readdir(backupDir);
   assert.ok(backups.length > 0, 'a backup copy to keep');
 
-  assert.deepEqual(await runToEnd(installed, ['--uninstall', '--quiet']), { code: 0, signal: null });
+  assert.deepEqual(await run(installed, ['--uninstall', '--quiet']), { code: 0, signal: null });
   assert.equal(await servingVersion(), null, 'the host stepped down');
   assert.deepEqual(await readdir(installDir), ['data']);
   assert.deepEqual((await readdir(dataDir)).sort(), ['access.key', 'account.json', 'state.json']);
   for (const entry of entries) assert.ok(!(await exists(entry)), entry);
   assert.deepEqual(await readdir(backupDir), backups);
 
-  assert.deepEqual(await runToEnd(path.join(downloads, 'old')), { code: 0, signal: null });
+  assert.deepEqual(await run(path.join(downloads, 'old')), { code: 0, signal: null });
   await waitFor(servingVersion, 'the new install to serve');
-  assert.equal(await document('state'), farm);
+  assert.equal(await ownerDocument('state'), farm);
 });

@@ -6,13 +6,13 @@
 // Run inside tools/in-private-net: the fixed port belongs to this run alone.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { realpathSync } from 'node:fs';
 import { copyFile, mkdir, mkdtemp, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { readShortcut } from './lnk.mjs';
-import { WINDOWS_HOST, heartbeat, request, useDataFolder, waitFor } from './support.mjs';
+import { WINDOWS_HOST, heartbeat, request, runToEnd, useDataFolder, waitFor } from './support.mjs';
 
 const HOST = WINDOWS_HOST;
 const APP_WINDOW_ARGS = '--app=http://127.0.0.1:17852/ --window-size=1280,780 --window-position=90,60 --no-first-run';
@@ -109,17 +109,7 @@ async function shortcut(file) {
 }
 
 // Runs a program under Wine in the foreground: Wine waits for it and passes its exit status on.
-function wine(args) {
-  return new Promise((resolve, reject) => {
-    const child = spawn('wine', args, { env, cwd: root, stdio: 'ignore' });
-    const timer = setTimeout(() => reject(new Error(`wine ${args.join(' ')} did not end`)), 60000);
-    child.on('error', reject);
-    child.on('exit', (code) => {
-      clearTimeout(timer);
-      resolve(code);
-    });
-  });
-}
+const wine = async (args) => (await runToEnd('wine', args, { env, cwd: root })).code;
 
 before(async () => {
   root = await mkdtemp(path.join(tmpdir(), 'kavrel-wine-install-'));

@@ -5,13 +5,21 @@
 // KAVREL_WINDOWS_NEXT_HOST is the newer one. Run inside tools/in-private-net.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { copyFile, mkdir, mkdtemp, readFile, readdir, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { WINDOWS_HOST, WINDOWS_NEXT_HOST, waitFor } from './support.mjs';
+import {
+  WINDOWS_HOST,
+  WINDOWS_NEXT_HOST,
+  lineCount,
+  ownerDocument,
+  runToEnd,
+  servingVersion,
+  useDataFolder,
+  waitFor,
+} from './support.mjs';
 
-const ORIGIN = 'http://127.0.0.1:17852';
 const UNINSTALL_KEY = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KavrelPoultryFarm';
 const LINK_NAME = 'Kavrel Poultry Farm.lnk';
 const hasWine = spawnSync('sh', ['-c', 'command -v wine && command -v wineboot'], { stdio: 'ignore' }).status === 0;
@@ -20,45 +28,8 @@ const skip = (!hasWine && 'wine is not installed') || (!WINDOWS_NEXT_HOST && 'no
 let root, env, user, installDir, installed, dataDir, tempDir, edgeLog, desktopLink, menuFolder;
 
 // Runs a program under Wine in the foreground; Wine passes its exit status on.
-function wine(args) {
-  return new Promise((resolve, reject) => {
-    const child = spawn('wine', args, { env, cwd: root, stdio: 'ignore' });
-    const timer = setTimeout(() => reject(new Error(`wine ${args.join(' ')} did not end`)), 90000);
-    child.on('error', reject);
-    child.on('exit', (code) => {
-      clearTimeout(timer);
-      resolve(code);
-    });
-  });
-}
-
-async function windows() {
-  try {
-    return (await readFile(edgeLog, 'utf8')).split('\n').filter(Boolean).length;
-  } catch {
-    return 0;
-  }
-}
-
-async function servingVersion() {
-  try {
-    const res = await fetch(`${ORIGIN}/api/heartbeat`, { method: 'POST', signal: AbortSignal.timeout(1000) });
-    return res.headers.get('x-kavrel-version');
-  } catch {
-    return null;
-  }
-}
-
-async function document(name, body) {
-  const key = (await readFile(path.join(dataDir, 'access.key'), 'utf8')).trim();
-  const res = await fetch(`${ORIGIN}/api/${name}`, {
-    method: body === undefined ? 'GET' : 'POST',
-    headers: { 'X-Kavrel-Key': key, 'Content-Type': 'application/json' },
-    body,
-  });
-  assert.equal(res.status, 200, `${name}: ${res.status}`);
-  return res.text();
-}
+const wine = async (args) => (await runToEnd('wine', args, { env, cwd: root, timeoutMs: 90000 })).code;
+const windows = () => lineCount(edgeLog);
 
 const hasUninstallEntry = () =>
   spawnSync('wine', ['reg', 'query', UNINSTALL_KEY], { env, stdio: 'ignore', timeout: 60000 }).status === 0;
@@ -87,6 +58,7 @@ before(async () => {
   installDir = path.join(prefix, 'drive_c', 'users', user, 'AppData', 'Local', 'Trevano', 'PoultryFarm');
   installed = path.join(installDir, 'KavrelPoultryFarm.exe');
   dataDir = path.join(installDir, 'data');
+  useDataFolder(dataDir);
   tempDir = path.join(prefix, 'drive_c', 'users', user, 'Temp');  // Wine's TEMP
   const profile = path.join(prefix, 'drive_c', 'users', user);
   desktopLink = path.join(profile, 'Desktop', LINK_NAME);
@@ -121,8 +93,8 @@ const ACCOUNT = JSON.stringify({ name: 'রহিম', mobile: '01700000000', sa
 test('a newer copy takes over from the older one serving, whose program file it replaces', { skip }, async () => {
   assert.equal(await wine([path.join(root, 'Downloads', 'old.exe')]), 0);
   const oldVersion = await waitFor(servingVersion, 'the old version to serve', 30000);
-  await document('state', FARM);
-  await document('account', ACCOUNT);
+  await ownerDocument('state', FARM);
+  await ownerDocument('account', ACCOUNT);
 
   const before = await windows();
   assert.equal(await wine([path.join(root, 'Downloads', 'new.exe')]), 0);
@@ -132,8 +104,8 @@ test('a newer copy takes over from the older one serving, whose program file it 
   }, 'the new version to serve', 30000);
   assert.ok(newVersion.localeCompare(oldVersion, undefined, { numeric: true }) > 0, `${newVersion} > ${oldVersion}`);
   assert.deepEqual(await readFile(installed), await readFile(WINDOWS_NEXT_HOST));
-  assert.equal(await document('state'), FARM);
-  assert.equal(await document('account'), ACCOUNT);
+  assert.equal(await ownerDocument('state'), FARM);
+  assert.equal(await ownerDocument('account'), ACCOUNT);
   assert.deepEqual(await leftovers(), []);
   await waitFor(async () => (await windows()) > before, 'the window of the new version', 20000);
 });
@@ -167,6 +139,6 @@ test('--uninstall removes the program, its shortcuts, its entry and its removing
 
   assert.equal(await wine([path.join(root, 'Downloads', 'old.exe')]), 0);
   await waitFor(servingVersion, 'the new install to serve', 30000);
-  assert.equal(await document('state'), FARM);
-  assert.equal(await document('account'), ACCOUNT);
+  assert.equal(await ownerDocument('state'), FARM);
+  assert.equal(await ownerDocument('account'), ACCOUNT);
 });
