@@ -256,9 +256,13 @@ async function measureStartup(view) {
   };
 }
 
-/** Start-up in a window with no DevTools network inspector attached (bare-window.mjs). */
-async function measureBareStartup() {
-  const view = await openBareWindow(`${ORIGIN}/`, watchStartup.toString());
+/**
+ * Start-up in a window with no DevTools network inspector attached (bare-window.mjs), which comes in as the
+ * program's own window does: through an address `host` opened its browser on, whose one-time code gives it its
+ * cookie.
+ */
+async function measureBareStartup(host) {
+  const view = await openBareWindow(await host.nextWindowAddress(), watchStartup.toString());
   try {
     return await measureStartup(view);
   } finally {
@@ -468,7 +472,7 @@ async function benchFarm(browser, file) {
   let context;
   try {
     await postState(bytes); // the first save makes the data folder
-    const bareStartup = await measureBareStartup();
+    const bareStartup = await measureBareStartup(host);
     context = await browser.newContext({ viewport: { width: 1280, height: 780 } });
     await context.addInitScript(watchStartup);
     await context.addInitScript(stubPrint);
