@@ -40,6 +40,25 @@ function watchTasks() {
   }).observe(document, { childList: true, subtree: true, characterData: true });
 }
 
+// Clicks `button` and times the click; resolves with that time and the download. Headless Chromium under
+// Playwright reports no download for the eleventh a window starts (seen on a bare page as well), so a click
+// that brings none within 10 s is made again.
+async function timedDownload(page, button) {
+  for (let attempt = 1; ; attempt++) {
+    const started = page.waitForEvent('download', { timeout: 10000 });
+    const took = await page.evaluate((b) => {
+      const start = performance.now();
+      document.getElementById(b).click();
+      return performance.now() - start;
+    }, button);
+    try {
+      return { took, d: await started };
+    } catch (e) {
+      if (attempt === 3 || e.name !== 'TimeoutError') throw e;
+    }
+  }
+}
+
 async function main() {
   const [farmPath] = process.argv.slice(2);
   if (!farmPath) throw new Error('usage: node bench/exports.mjs FARM.json');
@@ -68,13 +87,7 @@ async function main() {
       await page.evaluate((p) => document.querySelector(`#sidebar .navbtn[data-page="${p}"]`).click(), id);
       const buttons = await page.$$eval('#pageActions button[id^="export"]', (b) => b.map((x) => x.id));
       for (const button of buttons) {
-        const started = page.waitForEvent('download');
-        const took = await page.evaluate((b) => {
-          const start = performance.now();
-          document.getElementById(b).click();
-          return performance.now() - start;
-        }, button);
-        const d = await started;
+        const { took, d } = await timedDownload(page, button);
         const size = (await stat(await d.path())).size;
         const text = await readFile(await d.path(), 'utf8');
         const rows = String(text.split('\n').length - 1).padStart(6);

@@ -116,9 +116,8 @@ describe('exports', () => {
 
   const openPage = (id) => page.locator(`#sidebar .navbtn[data-page="${id}"]`).click();
 
-  // Headless Chromium sometimes starts no download for a file the page hands over (its anchor is clicked), seen
-  // only for the eggs list right after the daily list's download and the page change, in one run in two on one
-  // machine; half a second's pause before the click always avoided it. The test clicks again.
+  // Headless Chromium under Playwright reports no download for the eleventh a window starts, whatever the page
+  // (a bare page with one download button shows it too); here that falls on the eggs list. The test clicks again.
   async function download(button) {
     for (let attempt = 1; ; attempt++) {
       const started = page.waitForEvent('download', { timeout: 10000 });
