@@ -139,7 +139,14 @@ export async function exportWorkbook() {
       };
       worker.onerror = (e) => reject(new Error(e.message || FAILED));
     });
-    await sendFarm((msg) => worker.postMessage(msg));
+    // A worker that fails while the farm is still being handed over stops the handing over: the failure is
+    // kept here and thrown at the next part, instead of standing unhandled until the last part is sent.
+    let failure = null;
+    finished.catch((e) => (failure = e));
+    await sendFarm((msg) => {
+      if (failure) throw failure;
+      worker.postMessage(msg);
+    });
     setProgress(50);
     worker.postMessage({ type: 'end', day: today(), printed });
     downloadText(workbookName(printed), XLSX_TYPE, await finished);

@@ -224,6 +224,44 @@ describe('exports', () => {
     await context.close();
   });
 
+  test('a workbook whose maker fails says so, hands it no more of the farm and leaves the button as it was', async () => {
+    await openPage('reports');
+    const errors = [];
+    const onError = (e) => errors.push(e.message);
+    page.on('pageerror', onError);
+    // A maker that fails once it has been started, and counts the parts handed to it; every part takes a turn
+    // of its own, so the failure comes while parts are still being handed over.
+    await page.evaluate(() => {
+      window.__realWorker = window.Worker;
+      window.__parts = 0;
+      window.Worker = class {
+        constructor() {
+          setTimeout(() => this.onerror?.(new ErrorEvent('error', { message: 'broken maker' })), 0);
+        }
+        postMessage() {
+          window.__parts++;
+        }
+        terminate() {}
+      };
+      const now = performance.now.bind(performance);
+      let late = 0;
+      performance.now = () => now() + (late += 20);
+    });
+    try {
+      await page.locator('#exportWorkbook').click();
+      await page.locator('#toast', { hasText: 'Excel ফাইল তৈরি করা যায়নি' }).waitFor();
+      await page.locator('#exportWorkbook', { hasText: /^Excel$/ }).waitFor();
+      assert.ok((await page.evaluate(() => window.__parts)) <= 2, 'the handing over stopped at the failure');
+      assert.deepEqual(errors, [], 'no failure left unhandled');
+    } finally {
+      page.off('pageerror', onError);
+      await page.evaluate(() => {
+        window.Worker = window.__realWorker;
+        delete performance.now;
+      });
+    }
+  });
+
   test('the printed report says whose farm and when; the screen does not', async () => {
     await openPage('reports');
     await page.locator('#reportBatches').waitFor();
