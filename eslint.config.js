@@ -17,9 +17,10 @@ export default [
     // Leaving a field out by destructuring the rest (`({ image, ...entry }) => entry`) is how a copy drops one.
     rules: { 'no-unused-vars': ['error', { ignoreRestSiblings: true }] },
   },
+  { files: ['client/**/*.js'], languageOptions: { globals: globals.browser } },
   {
-    files: ['client/**/*.js'],
-    languageOptions: { globals: globals.browser },
+    // The client's texts, and the texts that tests and benchmarks look for on its pages.
+    files: ['client/**/*.js', 'tests/**', 'bench/**'],
     rules: {
       'no-restricted-syntax': [
         'error',

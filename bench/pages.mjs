@@ -34,7 +34,7 @@ const STARTS = 5;
 const STARTUP_WARMUP = 2;
 const EXPORTS = 5;
 const SAVED_TOAST = 'তথ্য সংরক্ষণ হয়েছে';
-const DELETED_TOAST = 'মুছে ফেলা হয়েছে';
+const DELETED_TOAST = 'মুছে ফেলা হয়েছে';
 const HEAP_SAVES = 20;
 
 // A page's whole list is drawn within 1.5 times its floor plus 5 ms.

@@ -11,7 +11,7 @@ import path from 'node:path';
 import { Host, ORIGIN, enterApp, launchBrowser, registerAndSignIn, waitForShell } from '../tests/browser/harness.mjs';
 import { ownerHeaders } from '../tests/integration/support.mjs';
 
-const SAVED_TOAST = 'তথ্য সংরক্ষণ হয়েছে';
+const SAVED_TOAST = 'তথ্য সংরক্ষণ হয়েছে';
 const CATEGORIES = [
   'devtools.timeline',
   'disabled-by-default-devtools.timeline',

@@ -40,7 +40,7 @@ describe('the program\'s own windows', () => {
   test('the window of a second start reads the farm and saves', async () => {
     const { page, context } = await openApp(browser); // the first address is used: the program is started again
     await signIn(page);
-    await addShed(page, 'দ্বিতীয় শেড');
+    await addShed(page, 'দ্বিতীয় শেড');
     await context.close();
   });
 

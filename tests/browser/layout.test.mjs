@@ -166,7 +166,7 @@ describe('layout', () => {
     });
   });
 
-  test('the page spells য়, ড় and ঢ় as single letters, like the texts it is compared with', async () => {
+  test('the page spells য়, ড় and ঢ় as single letters, like the texts it is compared with', async () => {
     // An editor that normalises to NFC splits these into letter + nukta: they look the same but no longer
     // match the program's own texts, a search, or a test's expected text.
     const html = await page.evaluate(() => fetch('/app.html').then((r) => r.text()));

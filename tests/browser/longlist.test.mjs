@@ -31,7 +31,7 @@ function longFarm() {
     batchNo: batchNo(i),
     shedId: '',
     shed: '',
-    type: 'ব্রয়লার',
+    type: 'ব্রয়লার',
     breed: '',
     startDate: '2026-09-01',
     initialBirds: 100,

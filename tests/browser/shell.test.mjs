@@ -96,7 +96,7 @@ describe('window shell (desktop)', () => {
     assert.equal(await page.locator('#content', { hasText: 'বাতিল শেড' }).count(), 0);
   });
 
-  test('the program spells য়, ড় and ঢ় as single letters, as the page and stored farms do', async () => {
+  test('the program spells য়, ড় and ঢ় as single letters, as the page and stored farms do', async () => {
     // Letter + nukta looks the same on screen but compares unequal: a batch type, a menu label or a
     // message would then differ from the same word in the page, a backup or a test.
     const script = await page.evaluate(() => fetch('/poultry-app.js').then((r) => r.text()));

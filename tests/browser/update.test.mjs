@@ -47,7 +47,7 @@ test('an update reloads the windows without an unsaved form and keeps the form o
   await signIn(busy);
   await busy.locator('#sidebar .navbtn[data-page="sheds"]').click();
   await busy.locator('#addShed').click();
-  const name = 'আপডেটের সময়ের শেড';
+  const name = 'আপডেটের সময়ের শেড';
   await fillForm(busy, { name, capacity: '800' });
   for (const page of [idle, busy]) await mark(page);
   const oldVersion = (await fetch('http://127.0.0.1:17852/api/heartbeat')).headers.get('x-kavrel-version');

@@ -299,11 +299,11 @@ test('a user folder named in Bengali installs, saves, keeps a backup copy and ta
   await waitFor(heartbeat, 'the copy installed in the Bengali folder to serve', 20000);
 
   useDataFolder(path.join(bengaliRoot, 'data'));
-  for (const farm of ['{"farm":"প্রথম"}', '{"farm":"দ্বিতীয়"}']) {
+  for (const farm of ['{"farm":"প্রথম"}', '{"farm":"দ্বিতীয়"}']) {
     const saved = await request({ method: 'POST', path: '/api/state', body: farm, headers: { 'content-type': 'application/json' } });
     assert.equal(saved.status, 200);
   }
-  assert.equal(await readFile(path.join(bengaliRoot, 'data', 'state.json'), 'utf8'), '{"farm":"দ্বিতীয়"}');
+  assert.equal(await readFile(path.join(bengaliRoot, 'data', 'state.json'), 'utf8'), '{"farm":"দ্বিতীয়"}');
   const user = (await readdir(users)).find((u) => u !== 'Public');
   const backups = path.join(realpathSync(path.join(users, user, 'Documents')), 'Kavrel Poultry Farm', 'Backups');
   const copies = await waitFor(async () => {
@@ -316,5 +316,5 @@ test('a user folder named in Bengali installs, saves, keeps a backup copy and ta
   const windowsBengaliInstalled = 'C:\\users\\Public\\রহিম উদ্দিন\\AppData\\Local\\Trevano\\PoultryFarm\\KavrelPoultryFarm.exe';
   assert.equal(await wine([launcher, windowsBengaliInstalled]), 0);
   await waitFor(async () => (await runs(edgeLog)).length >= before + 2, 'a window for each start', 20000);
-  assert.equal((await request({ path: '/api/state' })).body.toString(), '{"farm":"দ্বিতীয়"}');
+  assert.equal((await request({ path: '/api/state' })).body.toString(), '{"farm":"দ্বিতীয়"}');
 });
