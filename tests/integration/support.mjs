@@ -160,6 +160,23 @@ export async function ownerDocument(name, body) {
   return res.text();
 }
 
+// The environment of a program run in the Wine prefix `prefix` as a desktop user's: HOME at `home` (Wine may tie
+// the Documents folder, where backups go, to the Linux home's), Wine's own messages and its Mono and Gecko
+// prompts off, no display, and no winemenubuilder, which would mirror every shortcut onto the Linux desktop.
+export function wineDesktopEnv(prefix, home) {
+  const env = {
+    ...process.env,
+    HOME: home,
+    WINEPREFIX: prefix,
+    WINEDEBUG: '-all',
+    WINEDLLOVERRIDES: 'mscoree,mshtml=;winemenubuilder.exe=d',
+    LANG: 'C.UTF-8',
+  };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  return env;
+}
+
 // How many lines `file` holds; 0 while it does not exist. A stub browser writes one line per window.
 export async function lineCount(file) {
   try {

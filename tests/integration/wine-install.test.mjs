@@ -12,7 +12,7 @@ import { copyFile, mkdir, mkdtemp, readFile, readdir, rm, stat, writeFile } from
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { readShortcut } from './lnk.mjs';
-import { WINDOWS_HOST, heartbeat, request, runToEnd, useDataFolder, waitFor } from './support.mjs';
+import { WINDOWS_HOST, heartbeat, request, runToEnd, useDataFolder, waitFor, wineDesktopEnv } from './support.mjs';
 
 const HOST = WINDOWS_HOST;
 const APP_WINDOW_ARGS = '--app=http://127.0.0.1:17852/ --window-size=1280,780 --window-position=90,60 --no-first-run';
@@ -114,18 +114,7 @@ const wine = async (args) => (await runToEnd('wine', args, { env, cwd: root })).
 before(async () => {
   root = await mkdtemp(path.join(tmpdir(), 'kavrel-wine-install-'));
   const prefix = path.join(root, 'wpfx');
-  // HOME as well: Wine may tie the Documents folder, where backups go, to the Linux home's.
-  // winemenubuilder would mirror every shortcut onto the Linux desktop: Windows has no such thing.
-  env = {
-    ...process.env,
-    HOME: root,
-    WINEPREFIX: prefix,
-    WINEDEBUG: '-all',
-    WINEDLLOVERRIDES: 'mscoree,mshtml=;winemenubuilder.exe=d',
-    LANG: 'C.UTF-8',
-  };
-  delete env.DISPLAY;
-  delete env.WAYLAND_DISPLAY;
+  env = wineDesktopEnv(prefix, root);
 
   const recorder = path.join(root, 'recorder.exe');
   await writeFile(path.join(root, 'recorder.cc'), RECORDER);

@@ -18,6 +18,7 @@ import {
   servingVersion,
   useDataFolder,
   waitFor,
+  wineDesktopEnv,
 } from './support.mjs';
 
 const UNINSTALL_KEY = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KavrelPoultryFarm';
@@ -43,16 +44,7 @@ before(async () => {
   if (skip) return;
   root = await mkdtemp(path.join(tmpdir(), 'kavrel-wine-update-'));
   const prefix = path.join(root, 'wpfx');
-  // winemenubuilder would mirror every shortcut onto the Linux desktop: Windows has no such thing.
-  env = {
-    ...process.env,
-    HOME: root,
-    WINEPREFIX: prefix,
-    WINEDEBUG: '-all',
-    WINEDLLOVERRIDES: 'mscoree,mshtml=;winemenubuilder.exe=d',
-  };
-  delete env.DISPLAY;
-  delete env.WAYLAND_DISPLAY;
+  env = wineDesktopEnv(prefix, root);
   assert.equal(spawnSync('wineboot', ['-i'], { env, stdio: 'ignore', timeout: 180000 }).status, 0, 'wineboot');
   [user] = (await readdir(path.join(prefix, 'drive_c', 'users'))).filter((u) => u !== 'Public');
   installDir = path.join(prefix, 'drive_c', 'users', user, 'AppData', 'Local', 'Trevano', 'PoultryFarm');
