@@ -38,7 +38,7 @@ int uninstallProgram(Platform& os, PortHolder& holder) {
   for (const fs::path& shortcut : shortcutFiles(os)) removeWhenFree(os, shortcut, {});
   // Only when empty: a shortcut the user put there beside ours stays, and so does its folder.
   if (auto menu = ownMenuFolder(os); menu && os.exists(*menu)) os.removeEmptyFolder(*menu).ignoreError();
-  (void)removeUninstallEntry(os);  // a missing entry is no failure; a refused one cannot be helped here
+  removeUninstallEntry(os).ignoreError();  // a missing entry is no failure; a refused one cannot be helped here
   return 0;
 }
 
