@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "file_io.h"
+#include "retry.h"
 
 namespace kavrel {
 namespace {
@@ -145,11 +146,11 @@ void AtomicWriter::abandon() {
 
 Status AtomicWriter::putInPlace() {
   if (beforeReplace_) beforeReplace_(target_);
-  Status s = os_.replace(temp_, target_);
-  for (auto waited = std::chrono::milliseconds(0); s.isBusy() && waited < placement_.busyFor; waited += kRetryStep) {
-    os_.pause(kRetryStep);
+  Status s;
+  retryFor(os_, placement_.busyFor, kRetryStep, [&] {
     s = os_.replace(temp_, target_);
-  }
+    return !s.isBusy();
+  });
   return s;
 }
 

@@ -15,6 +15,7 @@
 #include "folders.h"
 #include "installer.h"
 #include "platform/listener.h"
+#include "retry.h"
 #include "running_host.h"
 
 namespace kavrel {
@@ -22,8 +23,6 @@ namespace kavrel {
 std::string_view versionMark();  // version_mark.cc
 
 namespace {
-
-constexpr std::chrono::milliseconds kPollStep{100};
 
 // Sends a small body and, once all of it has gone out (or the reply was dropped), calls `done` once.
 class ThenCall : public BodySource {
@@ -72,14 +71,12 @@ class LocalPort : public PortHolder {
   }
 
   bool waitUntilFree(std::chrono::milliseconds limit) override {
-    for (auto waited = std::chrono::milliseconds(0);; waited += kPollStep) {
+    return retryFor(os_, limit, kPollStep, [] {
       // The same kind of listener as the host's own, so that once it binds, the next host binds too.
       boost::asio::io_context io;
       boost::asio::ip::tcp::acceptor probe(io);
-      if (listenExclusively(probe, kPort).isOk()) return true;
-      if (waited >= limit) return false;
-      os_.pause(kPollStep);
-    }
+      return listenExclusively(probe, kPort).isOk();
+    });
   }
 
  private:

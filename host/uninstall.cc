@@ -4,19 +4,15 @@
 
 #include "atomic_write.h"
 #include "installer.h"
+#include "retry.h"
 #include "uninstall_entry.h"
 
 namespace kavrel {
 namespace {
 
-constexpr std::chrono::milliseconds kPollStep{100};
-
 // Removes `path` when it is there, trying again for `limit` while another process still holds it.
 void removeWhenFree(Platform& os, const fs::path& path, std::chrono::milliseconds limit) {
-  for (auto waited = std::chrono::milliseconds(0); os.exists(path); waited += kPollStep) {
-    if (os.removeFile(path).isOk() || waited >= limit) return;
-    os.pause(kPollStep);
-  }
+  retryFor(os, limit, kPollStep, [&] { return !os.exists(path) || os.removeFile(path).isOk(); });
 }
 
 }  // namespace
