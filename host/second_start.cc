@@ -5,6 +5,7 @@
 #include "access.h"
 #include "atomic_write.h"
 #include "folders.h"
+#include "retry.h"
 #include "running_host.h"
 #include "sha256.h"
 #include "window.h"
@@ -13,9 +14,9 @@ namespace kavrel {
 
 namespace {
 
-// A host that has just bound the port writes its key a moment later: a start that raced it waits this
-// long for the key to appear.
-constexpr int kKeyTries = 5;
+// A host that has just bound the port writes its key a moment later: a start that raced it looks again
+// every kKeyPause for this long.
+constexpr std::chrono::milliseconds kKeyWait{1600};
 constexpr std::chrono::milliseconds kKeyPause{400};
 
 // The code in the holder's {"code":"..."}, or nothing when the reply is anything else.
@@ -30,13 +31,9 @@ std::string codeFrom(const HostReply& reply) {
 
 // The user's key once the holder has proved to hold it too; empty when it has not.
 std::string provenKey(Platform& os) {
-  for (int attempt = 0; attempt < kKeyTries; ++attempt) {
-    if (attempt > 0) os.pause(kKeyPause);
-    std::string key;
-    Status read = readAccessKey(os, &key);
-    if (read.isOk()) return holderIsOurs(os, key) ? key : std::string();
-  }
-  return {};
+  std::string key;
+  bool read = retryFor(os, kKeyWait, kKeyPause, [&] { return readAccessKey(os, &key).isOk(); });
+  return read && holderIsOurs(os, key) ? key : std::string();
 }
 
 }  // namespace
